@@ -1,0 +1,118 @@
+#include "processor/ProcessorBlock.h"
+
+#include <gtest/gtest.h>
+
+TEST(ProcessorBlock, AllZeroReadsAsChannelOneNotOmniAndEverythingOff) {
+    const ProcessorBlock b;
+    EXPECT_EQ(b.processingChannel(), 0);
+    EXPECT_EQ(b.shiftOn() + b.companderOn() + b.crossoverOn() + b.delayNoteTempo(), 0);
+    EXPECT_EQ(b.delayRepeats(), 0);
+    EXPECT_EQ(b.delayTime(), 0);
+    EXPECT_EQ(b.velocityOffset(), 0);
+    EXPECT_EQ(b.transpose(), 0);
+}
+
+TEST(ProcessorBlock, AssignmentKeepsBitsFiveToSevenOfTheTargetsByte13) {
+    ProcessorBlock source;
+    for (int k = 0; k < ProcessorBlock::kSize; ++k)
+        source.setByte(k, static_cast<uint8_t>(k + 1));
+    source.setByte(13, 0x1F);
+    ProcessorBlock target;
+    target.setByte(13, 0xE0);
+    target = source;
+    EXPECT_EQ(target.byte(13), 0xFF);
+    for (int k = 0; k < ProcessorBlock::kSize; ++k) {
+        if (k != 13) {
+            EXPECT_EQ(target.byte(k), k + 1) << "byte " << k;
+        }
+    }
+}
+
+TEST(ProcessorBlock, DelayReadsByMode) {
+    ProcessorBlock b;
+    b.setByte(11, 10);
+    b.setByte(12, 0x23);
+    EXPECT_EQ(b.delayTime(), 4490);
+    EXPECT_EQ(b.delayTempo(), 138);
+    EXPECT_EQ(b.delayMultiplier(), 1);
+    b.setByte(11, 200); // the low byte is added whole
+    b.setByte(12, 0xFF);
+    EXPECT_EQ(b.delayTime(), 200 + 128 * 255);
+    EXPECT_EQ(b.delayTempo(), 328);
+    EXPECT_EQ(b.delayMultiplier(), 15);
+}
+
+TEST(ProcessorBlock, SignedFieldsStoreTheLowByte) {
+    ProcessorBlock b;
+    b.setTranspose(-64);
+    EXPECT_EQ(b.byte(19), 192);
+    EXPECT_EQ(b.transpose(), -64);
+    b.setVelocityOffset(-1);
+    EXPECT_EQ(b.byte(14), 0xFF);
+    EXPECT_EQ(b.velocityOffset(), -1);
+    b.setTranspose(-12);
+    EXPECT_EQ(b.byte(19), 244);
+}
+
+TEST(ProcessorBlock, SplitAccessorsIgnoreIndexesPastTheEnd) {
+    ProcessorBlock b;
+    for (int k = 0; k < ProcessorBlock::kSize; ++k)
+        b.setByte(k, 0x55);
+    const ProcessorBlock before = b;
+    EXPECT_EQ(b.splitNote(3), 0);
+    EXPECT_EQ(b.splitChannel(4), 0);
+    b.setSplitNote(9, 3);
+    b.setSplitChannel(9, 4);
+    b.setSplitNote(9, -1);
+    EXPECT_EQ(b, before);
+    b.setSplitNote(60, 2);
+    b.setSplitChannel(9, 3);
+    EXPECT_EQ(b.byte(6), 60);
+    EXPECT_EQ(b.byte(10), 9);
+}
+
+TEST(ProcessorBlock, ChannelWritersKeepTheirBits) {
+    ProcessorBlock b;
+    b.setCrossoverChannel(16);
+    EXPECT_EQ(b.crossoverChannel(), 0);
+    b.setAltEchoOn(1);
+    b.setByte(13, static_cast<uint8_t>(b.byte(13) | 0xE0));
+    b.setAltEchoChannel(16);
+    EXPECT_EQ(b.altEchoChannel(), 0);
+    EXPECT_EQ(b.altEchoOn(), 1);
+    EXPECT_EQ(b.byte(13), 0xF0);
+    b.setAltEchoChannel(5);
+    EXPECT_EQ(b.byte(13), 0xF5);
+}
+
+TEST(ProcessorBlock, EachOneBitWriterChangesOnlyItsBit) {
+    struct Case {
+        int byteIndex;
+        int bit;
+        void (*set)(ProcessorBlock&, int);
+    };
+    const Case cases[] = {
+        {1, 0, [](ProcessorBlock& b, int v) { b.setShiftOn(v); }},
+        {1, 1, [](ProcessorBlock& b, int v) { b.setShiftReassign(v); }},
+        {1, 2, [](ProcessorBlock& b, int v) { b.setDelayNoteTempo(v); }},
+        {1, 5, [](ProcessorBlock& b, int v) { b.setCompanderOn(v); }},
+        {1, 6, [](ProcessorBlock& b, int v) { b.setCrossoverOn(v); }},
+        {13, 4, [](ProcessorBlock& b, int v) { b.setAltEchoOn(v); }},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t start : {uint8_t{0x00}, uint8_t{0xFF}}) {
+            ProcessorBlock b;
+            b.setByte(c.byteIndex, start);
+            c.set(b, start ? 0 : 1);
+            EXPECT_EQ(b.byte(c.byteIndex), start ^ (1 << c.bit)) << c.byteIndex << ":" << c.bit;
+            c.set(b, 2); // only the lowest bit of the value counts
+            EXPECT_EQ((b.byte(c.byteIndex) >> c.bit) & 1, 0);
+        }
+    }
+    for (int f = ProcessorBlock::NoteOnOff; f <= ProcessorBlock::SysRealTime; ++f) {
+        ProcessorBlock b;
+        b.setFilter(static_cast<ProcessorBlock::Filter>(f), 1);
+        EXPECT_EQ(b.byte(3), 1 << f);
+        EXPECT_EQ(b.filter(static_cast<ProcessorBlock::Filter>(f)), 1);
+    }
+}

@@ -1,0 +1,160 @@
+#include "Fakes.h"
+#include "files/SysExImage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const Bytes kHeader = {0xF0, 0x00, 0x00, 0x07, 0x0E, 0x01};
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::string RefusalOf(const Bytes& bytes) {
+    try {
+        ReadSysExImage(bytes);
+    } catch (const SysExError& e) {
+        return e.what();
+    }
+    return "accepted";
+}
+
+PatchSet FullPatchSet() {
+    PatchSet set;
+    for (int p = 0; p < kPatchCount; ++p) {
+        Patch& patch = set[static_cast<size_t>(p)];
+        patch.patchName = "PATCH " + std::to_string(p + 1);
+        for (int o = 0; o < kOutputPortCount; ++o)
+            Connect(patch, (o + p) % kInputPortCount, o);
+        for (int i = 0; i < 8; ++i) {
+            patch.chainPatch[static_cast<size_t>(i)] = std::to_string((p * 8 + i) % 256);
+            patch.chainChan[static_cast<size_t>(i)] = std::to_string(i + 1);
+            patch.chainOutput[static_cast<size_t>(i)] = i;
+        }
+        for (int k = 0; k < ProcessorBlock::kSize; ++k) {
+            patch.procA.setByte(k, static_cast<uint8_t>(p + k));
+            patch.procB.setByte(k, static_cast<uint8_t>(200 - p - k));
+        }
+        patch.procA.setByte(13, patch.procA.byte(13) & 0x1F);
+        patch.procB.setByte(13, patch.procB.byte(13) & 0x1F);
+    }
+    return set;
+}
+
+} // namespace
+
+TEST(SysExImage, EmptyPatchAloneIsHeaderZerosChecksum7FAndF7) {
+    const Bytes expected = Concat({kHeader, Bytes(83, 0), {0x7F, 0xF7}});
+    EXPECT_EQ(BuildSinglePatchImage(Patch()), expected);
+}
+
+TEST(SysExImage, ChecksumOfPiano2Is75) {
+    Patch p;
+    p.patchName = "PIANO 2";
+    const Bytes image = BuildSinglePatchImage(p);
+    ASSERT_EQ(image.size(), 91u);
+    EXPECT_EQ(image[89], 0x75);
+    EXPECT_EQ(image[90], 0xF7);
+    EXPECT_EQ(DumpChecksum(image.data() + 6, 83), 0x75);
+}
+
+TEST(SysExImage, UneditedPatchSetHas7FAtByte4156) {
+    const Bytes image = BuildAllPatchesImage(PatchSet());
+    ASSERT_EQ(image.size(), 4158u);
+    EXPECT_EQ(Bytes(image.begin(), image.begin() + 6), kHeader);
+    EXPECT_EQ(image[4156], 0x7F);
+    EXPECT_EQ(image[4157], 0xF7);
+}
+
+TEST(SysExImage, AllPatchesImagePlacesRecordsAt6Plus83p) {
+    const PatchSet set = FullPatchSet();
+    const Bytes image = BuildAllPatchesImage(set);
+    for (size_t p = 0; p < kPatchCount; ++p) {
+        DeviceRecord record{};
+        EncodePatchRecord(set[p], record.data());
+        EXPECT_TRUE(std::equal(record.begin(), record.end(), image.begin() + 6 + 83 * p)) << p;
+    }
+    EXPECT_EQ(image[4156], DumpChecksum(image.data() + 6, 4150));
+}
+
+TEST(SysExImage, AllPatchesRoundTrip) {
+    const PatchSet set = FullPatchSet();
+    const SysExImage image = ReadSysExImage(BuildAllPatchesImage(set));
+    EXPECT_FALSE(image.singlePatch());
+    EXPECT_TRUE(image.checksumMatches());
+    PatchSet loaded;
+    ApplySysExImage(image, loaded, 0, FakeInputs(), FakeOutputs());
+    for (size_t p = 0; p < kPatchCount; ++p) {
+        EXPECT_EQ(loaded[p].patchName.substr(0, set[p].patchName.size()), set[p].patchName);
+        EXPECT_EQ(loaded[p].connections, set[p].connections) << p;
+        EXPECT_EQ(loaded[p].chainPatch, set[p].chainPatch);
+        EXPECT_EQ(loaded[p].chainChan, set[p].chainChan);
+        EXPECT_EQ(loaded[p].chainOutput, set[p].chainOutput);
+        EXPECT_EQ(loaded[p].procA, set[p].procA);
+        EXPECT_EQ(loaded[p].procB, set[p].procB);
+    }
+    EXPECT_EQ(BuildAllPatchesImage(loaded), BuildAllPatchesImage(set));
+}
+
+TEST(SysExImage, SinglePatchGoesIntoTheCurrentPatchOnly) {
+    Patch source;
+    source.patchName = "SOLO";
+    Connect(source, 3, 3);
+    PatchSet set;
+    set[2].patchName = "KEEP";
+    ApplySysExImage(ReadSysExImage(BuildSinglePatchImage(source)), set, 16, FakeInputs(),
+                    FakeOutputs());
+    EXPECT_EQ(set[16].patchName, "SOLO      ");
+    EXPECT_EQ(set[16].connections[3].inputIndex, 3);
+    EXPECT_EQ(set[2].patchName, "KEEP");
+    EXPECT_TRUE(set[15].connections.empty());
+}
+
+TEST(SysExImage, LongerFileIsReadByItsFirst4158Bytes) {
+    Bytes bytes = BuildAllPatchesImage(FullPatchSet());
+    bytes.resize(5000, 0x55);
+    const SysExImage image = ReadSysExImage(bytes);
+    EXPECT_EQ(image.records.size(), 50u);
+    EXPECT_TRUE(image.checksumMatches());
+}
+
+TEST(SysExImage, RefusesOtherSizesWithTheSizesItReads) {
+    for (size_t size : {size_t{0}, size_t{90}, size_t{92}, size_t{4157}}) {
+        Bytes bytes = BuildSinglePatchImage(Patch());
+        bytes.resize(size, 0);
+        EXPECT_EQ(RefusalOf(bytes), "The file is " + std::to_string(size) +
+                                        " bytes long. A SysEx patch file holds 91 bytes (one "
+                                        "patch) or 4158 bytes (all 50 patches).");
+    }
+}
+
+TEST(SysExImage, RefusesAWrongHeaderOrEndByteSayingWhere) {
+    Bytes wrongMaker = BuildSinglePatchImage(Patch());
+    wrongMaker[3] = 0x41;
+    EXPECT_EQ(RefusalOf(wrongMaker), "Byte 3 of the file does not belong to a patch dump of this "
+                                     "device: expected 07, found 41.");
+    Bytes noEnd = BuildAllPatchesImage(PatchSet());
+    noEnd[4157] = 0x00;
+    EXPECT_EQ(RefusalOf(noEnd), "Byte 4157 of the file should end the dump: expected F7, found 00.");
+}
+
+TEST(SysExImage, RefusesARecordOutsideTheLayoutAndNamesIt) {
+    Bytes bytes = BuildAllPatchesImage(PatchSet());
+    bytes[6 + 83 * 4 + 12] = 9; // patch 5, routing byte of output 3
+    bytes[4156] = DumpChecksum(bytes.data() + 6, 4150);
+    EXPECT_EQ(RefusalOf(bytes), "Record 5, byte 350 of the file: input index of a routing byte: "
+                                "expected 0 to 8, found 9.");
+}
+
+TEST(SysExImage, ChecksumMismatchIsReportedNotRefused) {
+    Bytes bytes = BuildSinglePatchImage(Patch());
+    bytes[89] = 0x12;
+    const SysExImage image = ReadSysExImage(bytes);
+    EXPECT_FALSE(image.checksumMatches());
+    EXPECT_EQ(image.expectedChecksum, 0x7F);
+    EXPECT_EQ(image.foundChecksum, 0x12);
+}
