@@ -21,7 +21,9 @@ std::string WithoutCarriageReturns(const std::string& bytes) {
     return text;
 }
 
-bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& line, const char* prefix) {
+    return line.rfind(prefix, 0) == 0;
+}
 
 // Handles one piece; returns false when reading must stop (error set).
 bool ReadPortLine(const std::string& line, SynthDefinitionParse& parse) {

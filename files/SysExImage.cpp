@@ -14,7 +14,8 @@ Bytes NewImage(size_t size) {
 
 void Seal(Bytes& image) {
     const size_t checksumAt = image.size() - 2;
-    image[checksumAt] = DumpChecksum(image.data() + kSysExHeaderSize, checksumAt - kSysExHeaderSize);
+    image[checksumAt] =
+        DumpChecksum(image.data() + kSysExHeaderSize, checksumAt - kSysExHeaderSize);
     image.back() = kEndOfExclusive;
 }
 

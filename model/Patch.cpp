@@ -1,6 +1,8 @@
 #include "model/Patch.h"
 
-Patch::Patch() { chainOutput.fill(kChainEntryUnused); }
+Patch::Patch() {
+    chainOutput.fill(kChainEntryUnused);
+}
 
 Patch& Patch::operator=(const Patch& other) {
     if (this == &other)

@@ -98,7 +98,9 @@ class ProcessorBlock {
 
   private:
     static uint8_t LowByte(int value) { return static_cast<uint8_t>(value & 0xFF); }
-    int Bit(int index, int bit) const { return (bytes_[static_cast<std::size_t>(index)] >> bit) & 1; }
+    int Bit(int index, int bit) const {
+        return (bytes_[static_cast<std::size_t>(index)] >> bit) & 1;
+    }
     void SetBit(int index, int bit, bool on);
 
     std::array<uint8_t, kSize> bytes_{};

@@ -1,5 +1,5 @@
-#include "Fakes.h"
 #include "files/DeviceRecord.h"
+#include "Fakes.h"
 #include "toolkit/IntText.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +29,20 @@ TEST(DeviceName, WorkedExamples) {
     const Case cases[] = {
         {"PIANO 2", {0x1F, 0x18, 0x10, 0x1D, 0x1E, 0x00, 0x08, 0, 0, 0}, "PIANO 2   "},
         {"Piano", {0x1F, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "P         "},
-        {"STRINGS & PAD", {0x22, 0x23, 0x21, 0x18, 0x1D, 0x16, 0x22, 0x00, 0x03, 0x00}, "STRINGS & "},
+        {"STRINGS & PAD",
+         {0x22, 0x23, 0x21, 0x18, 0x1D, 0x16, 0x22, 0x00, 0x03, 0x00},
+         "STRINGS & "},
         {"", {}, "          "},
         {"!#&-'09AZ", {1, 2, 3, 4, 5, 6, 15, 16, 41, 0}, "!#&-'09AZ "},
         // One character outside the set is one space, however many bytes it takes.
-        {"\xC3\x89T\xE2\x82\xAC" "A", {0, 0x23, 0, 0x10, 0, 0, 0, 0, 0, 0}, " T A      "},
-        {"\xF0\x9F\x8E\xB9" "123456789X", {0, 7, 8, 9, 10, 11, 12, 13, 14, 15}, " 123456789"},
+        {"\xC3\x89T\xE2\x82\xAC"
+         "A",
+         {0, 0x23, 0, 0x10, 0, 0, 0, 0, 0, 0},
+         " T A      "},
+        {"\xF0\x9F\x8E\xB9"
+         "123456789X",
+         {0, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         " 123456789"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EncodeDeviceName(c.name), c.codes) << c.name;
@@ -105,8 +113,8 @@ TEST(DeviceRecord, ChainTextsKeepWhatTheDeviceHolds) {
         const char* channelBack;
     };
     const Case cases[] = {
-        {"1", "16", 0x7F, 1, "1", "16"}, {"1", "0", 0x7F, 1, "1", "16"},
-        {"1", "17", 0x70, 1, "1", "1"},  {"300", "1", 0x70, 44, "44", "1"},
+        {"1", "16", 0x7F, 1, "1", "16"},       {"1", "0", 0x7F, 1, "1", "16"},
+        {"1", "17", 0x70, 1, "1", "1"},        {"300", "1", 0x70, 44, "44", "1"},
         {"200", "-3", 0x7C, 200, "200", "13"},
     };
     for (const Case& c : cases) {
@@ -200,10 +208,12 @@ TEST(DeviceRecord, CheckNamesTheRecordTheByteAndTheValues) {
     };
     const Case cases[] = {
         {3, 42, "Record 2, byte 92 of the file: name character code: expected 0 to 41, found 42."},
-        {15, 9, "Record 2, byte 104 of the file: input index of a routing byte: expected 0 to 8, "
-                "found 9."},
-        {25, 0x81, "Record 2, byte 114 of the file: output slot of a patch-chain entry: expected "
-                   "0 to 7, found 8."},
+        {15, 9,
+         "Record 2, byte 104 of the file: input index of a routing byte: expected 0 to 8, "
+         "found 9."},
+        {25, 0x81,
+         "Record 2, byte 114 of the file: output slot of a patch-chain entry: expected "
+         "0 to 7, found 8."},
     };
     for (const Case& c : cases) {
         DeviceRecord r{};

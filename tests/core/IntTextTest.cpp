@@ -9,17 +9,17 @@ struct Accepted {
 
 class StrToIntAccepts : public testing::TestWithParam<Accepted> {};
 
-TEST_P(StrToIntAccepts, GivesTheValue) { EXPECT_EQ(StrToInt(GetParam().text), GetParam().value); }
+TEST_P(StrToIntAccepts, GivesTheValue) {
+    EXPECT_EQ(StrToInt(GetParam().text), GetParam().value);
+}
 
-INSTANTIATE_TEST_SUITE_P(Texts, StrToIntAccepts,
-                         testing::Values(Accepted{"0", 0}, Accepted{"007", 7}, Accepted{"+5", 5},
-                                         Accepted{"-3", -3}, Accepted{"   42", 42},
-                                         Accepted{"$10", 16}, Accepted{"x1f", 31},
-                                         Accepted{"X1F", 31}, Accepted{"0x10", 16},
-                                         Accepted{"0X10", 16}, Accepted{"-$10", -16},
-                                         Accepted{"2147483647", 2147483647},
-                                         Accepted{"-2147483648", INT32_MIN},
-                                         Accepted{"$7FFFFFFF", 2147483647}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToIntAccepts,
+    testing::Values(Accepted{"0", 0}, Accepted{"007", 7}, Accepted{"+5", 5}, Accepted{"-3", -3},
+                    Accepted{"   42", 42}, Accepted{"$10", 16}, Accepted{"x1f", 31},
+                    Accepted{"X1F", 31}, Accepted{"0x10", 16}, Accepted{"0X10", 16},
+                    Accepted{"-$10", -16}, Accepted{"2147483647", 2147483647},
+                    Accepted{"-2147483648", INT32_MIN}, Accepted{"$7FFFFFFF", 2147483647}));
 
 class StrToIntRefuses : public testing::TestWithParam<const char*> {};
 

@@ -5,7 +5,9 @@
 namespace {
 
 // Distinct stand-ins for the window's buttons; the model never looks through them.
-QPushButton* FakeButton(int n) { return reinterpret_cast<QPushButton*>(static_cast<uintptr_t>(0x1000 + 16 * n)); }
+QPushButton* FakeButton(int n) {
+    return reinterpret_cast<QPushButton*>(static_cast<uintptr_t>(0x1000 + 16 * n));
+}
 
 void ExpectEmpty(const Patch& p) {
     EXPECT_TRUE(p.connections.empty());

@@ -116,3 +116,20 @@ TEST(ProcessorBlock, EachOneBitWriterChangesOnlyItsBit) {
         EXPECT_EQ(b.filter(static_cast<ProcessorBlock::Filter>(f)), 1);
     }
 }
+
+#include "processor/SettingTexts.h"
+
+TEST(SettingTexts, NoteNames) {
+    const std::pair<int, const char*> cases[] = {{0, "C-2"},  {24, "C0"},  {59, "B2"}, {60, "C3"},
+                                                 {61, "C#3"}, {127, "G8"}, {70, "Bb3"}};
+    for (const auto& [note, name] : cases)
+        EXPECT_EQ(NoteName(note), name) << note;
+}
+
+TEST(SettingTexts, RatioTexts) {
+    EXPECT_EQ(RatioText(1), "1:0.25");
+    EXPECT_EQ(RatioText(3), "1:0.75");
+    EXPECT_EQ(RatioText(12), "1:3.00");
+    EXPECT_EQ(RatioText(0), "");
+    EXPECT_EQ(RatioText(13), "");
+}

@@ -49,8 +49,8 @@ TEST(SynthDefinition, WrittenFileReadsBackEveryBox) {
     SynthTexts start;
     start.synthIn.fill("old");
     EXPECT_TRUE(SameTexts(Read(FormatSynthDefinition(all), start), all));
-    EXPECT_TRUE(SameTexts(Read(FormatSynthDefinition(WorkedExampleTexts()), start),
-                          WorkedExampleTexts()));
+    EXPECT_TRUE(
+        SameTexts(Read(FormatSynthDefinition(WorkedExampleTexts()), start), WorkedExampleTexts()));
 }
 
 TEST(SynthDefinition, HandWrittenFileWithCommentAndInnerComma) {

@@ -1,5 +1,5 @@
-#include "Fakes.h"
 #include "files/SysExImage.h"
+#include "Fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,8 @@ TEST(SysExImage, RefusesAWrongHeaderOrEndByteSayingWhere) {
                                      "device: expected 07, found 41.");
     Bytes noEnd = BuildAllPatchesImage(PatchSet());
     noEnd[4157] = 0x00;
-    EXPECT_EQ(RefusalOf(noEnd), "Byte 4157 of the file should end the dump: expected F7, found 00.");
+    EXPECT_EQ(RefusalOf(noEnd),
+              "Byte 4157 of the file should end the dump: expected F7, found 00.");
 }
 
 TEST(SysExImage, RefusesARecordOutsideTheLayoutAndNamesIt) {

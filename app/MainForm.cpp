@@ -1,0 +1,326 @@
+#include "app/MainForm.h"
+
+#include "app/Artwork.h"
+#include "app/ClientArea.h"
+#include "app/Sorry.h"
+#include "app/quelmabout.h"
+#include "toolkit/HandlerGuard.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/StringGrid.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 733;
+constexpr int kClientHeight = 484;
+constexpr int kPortButtonSize = 17;
+
+struct PortButtonSpec {
+    const char* name;
+    const char* tooltip;
+    int left;
+    int top;
+};
+
+// Input index order, then output index order.
+const PortButtonSpec kInputButtons[kInputPortCount] = {
+    {"InButton1", "Input 1", 128, 208},
+    {"InButton2", "Input 2", 192, 208},
+    {"InButton3", "Input 3", 256, 208},
+    {"InButton4", "Input 4", 320, 208},
+    {"InButton5", "Input 5", 384, 208},
+    {"InButton6", "Input 6", 448, 208},
+    {"InButtonA", "Input A (processor A)", 512, 208},
+    {"InButtonB", "Input B (processor B)", 544, 224},
+    {"InButtonM", "Merge input", 576, 240},
+};
+const PortButtonSpec kOutputButtons[kOutputPortCount] = {
+    {"OutButton1", "Output 1", 128, 320},
+    {"OutButton2", "Output 2", 192, 320},
+    {"OutButton3", "Output 3", 256, 320},
+    {"OutButton4", "Output 4", 320, 320},
+    {"OutButton5", "Output 5", 384, 320},
+    {"OutButton6", "Output 6", 448, 320},
+    {"OutButton7", "Output 7", 512, 320},
+    {"OutButton8", "Output 8", 576, 320},
+    {"OutButtonA", "Output A (processor A)", 608, 280},
+    {"OutButtonB", "Output B (processor B)", 608, 304},
+};
+
+struct LabelSpec {
+    const char* text;
+    int left;
+    int top;
+};
+
+const LabelSpec kLabels[] = {
+    {"1", 112, 208},        {"2", 176, 208},         {"3", 240, 208},
+    {"4", 304, 208},        {"5", 368, 208},         {"6", 432, 208},
+    {"A", 512, 184},        {"B", 544, 200},         {"Merge", 568, 216},
+    {"Inputs", 56, 208},    {"1", 112, 320},         {"2", 176, 320},
+    {"3", 240, 320},        {"4", 304, 320},         {"5", 368, 320},
+    {"6", 432, 320},        {"7", 488, 320},         {"8", 552, 320},
+    {"A", 632, 280},        {"B", 632, 304},         {"Outputs", 56, 320},
+    {"Synth", 64, 152},     {"MIDI Chan", 40, 176},  {"Synth", 64, 344},
+    {"MIDI Chan", 40, 368}, {"Patch,Chan", 32, 416}, {"Patch Number", 632, 184},
+};
+
+QFont PixelFont(const QString& family, int pixels, bool bold = false) {
+    QFont f(family);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const QString& name, int left, int top, int width) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(left, top, width, 24);
+    return edit;
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& text, int left, int top) {
+    auto* label = new QLabel(text, parent);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* NewPicture(QWidget* parent, const QString& name, const QPixmap& pixmap, QRect box) {
+    auto* picture = new QLabel(parent);
+    picture->setObjectName(name);
+    picture->setGeometry(box);
+    picture->setScaledContents(true);
+    picture->setPixmap(pixmap);
+    return picture;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quelm Patch Bay Editor"));
+    setWindowIcon(Artwork::ProgramIcon());
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 13));
+    BuildControls();
+    BuildMenu();
+    ConnectHandlers();
+
+    currentPatch = 0;
+    SongNumber->setText(QStringLiteral("1"));
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::BuildControls() {
+    clientArea_ = new ClientArea(this, this);
+    clientArea_->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(clientArea_);
+    QWidget* surface = clientArea_;
+
+    auto makePort = [&](const PortButtonSpec& spec) {
+        auto* button = new QPushButton(surface);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setGeometry(spec.left, spec.top, kPortButtonSize, kPortButtonSize);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setToolTip(QString::fromLatin1(spec.tooltip));
+        button->setFocusPolicy(Qt::TabFocus);
+        return button;
+    };
+    for (const PortButtonSpec& spec : kInputButtons)
+        inputButtons.push_back(makePort(spec));
+    for (const PortButtonSpec& spec : kOutputButtons)
+        outputButtons.push_back(makePort(spec));
+
+    for (const LabelSpec& spec : kLabels)
+        NewLabel(surface, QString::fromLatin1(spec.text), spec.left, spec.top);
+
+    for (int n = 1; n <= kSynthOutputCount; ++n) {
+        const int left = 104 + 64 * (n - 1);
+        if (n <= kSynthInputCount) {
+            synthInEdits.push_back(
+                NewEdit(surface, QStringLiteral("SynthIn%1").arg(n), left, 152, 65));
+            chanInEdits.push_back(
+                NewEdit(surface, QStringLiteral("ChanIn%1").arg(n), left + 8, 176, 49));
+        }
+        synthOutEdits.push_back(
+            NewEdit(surface, QStringLiteral("SynthOut%1").arg(n), left, 344, 65));
+        chanOutEdits.push_back(
+            NewEdit(surface, QStringLiteral("ChanOut%1").arg(n), left + 8, 368, 49));
+
+        auto* grid = new StringGrid(2, 8, surface);
+        grid->setObjectName(QStringLiteral("PatchChain%1").arg(n));
+        grid->setGeometry(left, 392, 65, 81);
+        grid->setFont(PixelFont(QStringLiteral("Courier New"), 11));
+        grid->setColumnWidth(0, 28);
+        grid->setColumnWidth(1, 24);
+        grid->verticalHeader()->setDefaultSectionSize(16);
+        grid->verticalHeader()->setMinimumSectionSize(12);
+        patchChainGrids.push_back(grid);
+    }
+
+    SongName = NewEdit(surface, QStringLiteral("SongName"), 552, 152, 169);
+
+    SongNumber = new QLabel(QStringLiteral("1"), surface);
+    SongNumber->setObjectName(QStringLiteral("SongNumber"));
+    SongNumber->setFont(PixelFont(QStringLiteral("Times New Roman"), 23, true));
+    SongNumber->setGeometry(672, 208, 40, 28);
+
+    ScrollBar1 = new QScrollBar(Qt::Vertical, surface);
+    ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
+    ScrollBar1->setGeometry(5, 152, 16, 321);
+    ScrollBar1->setRange(1, kPatchCount);
+    ScrollBar1->setSingleStep(1);
+    ScrollBar1->setPageStep(10);
+    ScrollBar1->setValue(kPatchCount);
+
+    RadioGroup1 = new RadioGroup(
+        QStringLiteral("Patch Change"),
+        {QStringLiteral("Proc A"), QStringLiteral("Proc B"), QStringLiteral("None")}, surface);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(624, 336, 97, 57);
+    RadioGroup1->setItemIndex(2);
+
+    EditProcButtonA = new QPushButton(QStringLiteral("Edit Proc A"), surface);
+    EditProcButtonA->setObjectName(QStringLiteral("EditProcButtonA"));
+    EditProcButtonA->setGeometry(648, 272, 75, 25);
+    EditProcButtonB = new QPushButton(QStringLiteral("Edit Proc B"), surface);
+    EditProcButtonB->setObjectName(QStringLiteral("EditProcButtonB"));
+    EditProcButtonB->setGeometry(648, 304, 75, 25);
+
+    NewPicture(surface, QStringLiteral("SquarePicture"), Artwork::SquarePicture(),
+               {8, 8, 121, 121});
+    NewPicture(surface, QStringLiteral("BannerPicture"), Artwork::Banner(), {136, 8, 417, 81});
+    NewPicture(surface, QStringLiteral("FrontPanelPicture"), Artwork::FrontPanel(),
+               {136, 88, 417, 41});
+
+    auto* quelm = NewLabel(surface, QStringLiteral("Quelm"), 600, 8);
+    QFont black = PixelFont(QStringLiteral("Arial Black"), 33);
+    black.setWeight(QFont::Black);
+    quelm->setFont(black);
+    QPalette blue = quelm->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    quelm->setPalette(blue);
+    quelm->adjustSize();
+
+    auto* subtitle = new QLabel(QStringLiteral("Patch Bay Editor"), surface);
+    subtitle->setGeometry(568, 56, 150, 74);
+    subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    subtitle->setWordWrap(true);
+    subtitle->setFont(PixelFont(QStringLiteral("Times New Roman"), 33, true));
+
+    auto* bevel = new QFrame(surface);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Raised);
+    bevel->setGeometry(13, 139, 708, 2);
+}
+
+void TForm1::BuildMenu() {
+    auto add = [this](QMenu* menu, QAction*& item, const char* name, const QString& caption,
+                      const QKeySequence& shortcut = {}) {
+        item = menu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setShortcut(shortcut);
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    add(file, Neweraseall1, "Neweraseall1", QStringLiteral("&New (erase all)"));
+    add(file, Open1, "Open1", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    add(file, Save1, "Save1", QStringLiteral("&Save All Patches"),
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    add(file, SaveCurrentPatch1, "SaveCurrentPatch1", QStringLiteral("Save Current &Patch"),
+        QKeySequence(Qt::CTRL | Qt::Key_T));
+    file->addSeparator();
+    add(file, Close1, "Close1", QStringLiteral("&Close"));
+    add(file, Exit1, "Exit1", QStringLiteral("E&xit"));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    add(edit, Copy1, "Copy1", QStringLiteral("&Copy Patch"));
+    add(edit, Cut1, "Cut1", QStringLiteral("Cu&t Patch (erase it)"));
+    add(edit, Paste1, "Paste1", QStringLiteral("&Paste Patch"));
+
+    QMenu* transfer = menuBar()->addMenu(QStringLiteral("&Send && Receive"));
+    add(transfer, SendThisPatch1, "SendThisPatch1", QStringLiteral("&Send This Patch"),
+        QKeySequence(Qt::Key_F9));
+    add(transfer, SendAllPatches1, "SendAllPatches1", QStringLiteral("Send &All Patches"),
+        QKeySequence(Qt::Key_F10));
+    add(transfer, GetCurrentPatch1, "GetCurrentPatch1", QStringLiteral("Get Current &Patch"),
+        QKeySequence(Qt::Key_F11));
+    add(transfer, GetAllPatches1, "GetAllPatches1", QStringLiteral("&Get All Patches"),
+        QKeySequence(Qt::Key_F12));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, Help, "Help", QStringLiteral("&Help"));
+    add(help, About, "About", QStringLiteral("&About"));
+}
+
+void TForm1::ConnectHandlers() {
+    for (size_t i = 0; i < inputButtons.size(); ++i) {
+        QPushButton* button = inputButtons[i];
+        connect(button, &QPushButton::clicked, this,
+                Guard([this, button, i] { PortButtonClick(button, static_cast<int>(i)); }));
+    }
+    for (size_t i = 0; i < outputButtons.size(); ++i) {
+        QPushButton* button = outputButtons[i];
+        connect(button, &QPushButton::clicked, this,
+                Guard([this, button, i] { PortButtonClick(button, static_cast<int>(i)); }));
+    }
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, Guard([this] { ScrollBar1Change(); }));
+    for (StringGrid* grid : patchChainGrids)
+        connect(grid, &StringGrid::exited, this, Guard([this] { StoreChainGrids(); }));
+    connect(EditProcButtonA, &QPushButton::clicked, this,
+            Guard([this] { EditProcButtonAClick(); }));
+    connect(EditProcButtonB, &QPushButton::clicked, this,
+            Guard([this] { EditProcButtonBClick(); }));
+
+    const std::pair<QAction*, void (TForm1::*)()> menuHandlers[] = {
+        {Neweraseall1, &TForm1::Neweraseall1Click},
+        {Open1, &TForm1::Open1Click},
+        {Save1, &TForm1::Save1Click},
+        {SaveCurrentPatch1, &TForm1::SaveCurrentPatch1Click},
+        {Copy1, &TForm1::Copy1Click},
+        {Cut1, &TForm1::Cut1Click},
+        {Paste1, &TForm1::Paste1Click},
+        {SendThisPatch1, &TForm1::SendThisPatch1Click},
+        {SendAllPatches1, &TForm1::SendAllPatches1Click},
+        {GetCurrentPatch1, &TForm1::GetCurrentPatch1Click},
+        {GetAllPatches1, &TForm1::GetAllPatches1Click},
+        {Help, &TForm1::HelpClick},
+        {About, &TForm1::AboutClick},
+    };
+    for (const auto& [action, handler] : menuHandlers)
+        connect(action, &QAction::triggered, this, Guard([this, h = handler] { (this->*h)(); }));
+    // "Close" and "Exit" have no handler: choosing them does nothing.
+}
+
+void TForm1::SendThisPatch1Click() {
+    SorryForm->ShowNotice();
+}
+void TForm1::SendAllPatches1Click() {
+    SorryForm->ShowNotice();
+}
+void TForm1::GetCurrentPatch1Click() {
+    SorryForm->ShowNotice();
+}
+void TForm1::GetAllPatches1Click() {
+    SorryForm->ShowNotice();
+}
+void TForm1::HelpClick() {}
+void TForm1::AboutClick() {
+    AboutBox->ShowAbout();
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The main window: one patch of the set at a time, its routing drawn between the port
+// buttons, the patch-chain grids, the synth names of the studio, and the menu.
+
+#include "files/SynthDefinition.h"
+#include "model/PatchSet.h"
+
+#include <QMainWindow>
+
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+class QScrollBar;
+class ClientArea;
+class RadioGroup;
+class StringGrid;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit TForm1(QWidget* owner = nullptr);
+    ~TForm1() override;
+
+    // State of a routing selection.
+    bool routingPending = false;
+    int anchorX = 0;
+    int anchorY = 0;
+    int bandEndX = 0;
+    int bandEndY = 0;
+    QPushButton* pendingButton = nullptr;
+    int pendingPort = 0;
+
+    // Controls in port order: element i belongs to input/output index i, or port number i+1.
+    std::vector<QPushButton*> inputButtons;
+    std::vector<QPushButton*> outputButtons;
+    std::vector<QLineEdit*> synthInEdits;
+    std::vector<QLineEdit*> synthOutEdits;
+    std::vector<QLineEdit*> chanInEdits;
+    std::vector<QLineEdit*> chanOutEdits;
+
+    int currentPatch = 0;
+
+    // Controls.
+    QLineEdit* SongName = nullptr;
+    QLabel* SongNumber = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    RadioGroup* RadioGroup1 = nullptr;
+    QPushButton* EditProcButtonA = nullptr;
+    QPushButton* EditProcButtonB = nullptr;
+    std::vector<StringGrid*> patchChainGrids; // PatchChain1..PatchChain8
+
+    // Menu items.
+    QAction* Neweraseall1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* SaveCurrentPatch1 = nullptr;
+    QAction* Close1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* SendThisPatch1 = nullptr;
+    QAction* SendAllPatches1 = nullptr;
+    QAction* GetCurrentPatch1 = nullptr;
+    QAction* GetAllPatches1 = nullptr;
+    QAction* Help = nullptr;
+    QAction* About = nullptr;
+
+    // The window surface on which the routing is drawn.
+    ClientArea* clientArea() const { return clientArea_; }
+    // True once the first routing selection began: lines then invert what lies beneath.
+    bool penInverts() const { return penInverts_; }
+
+    // Routing editor.
+    void PortButtonClick(QPushButton* button, int port);
+    void FormMouseMove(int x, int y);
+    void FormPaint(QPainter& canvas);
+    void DrawConnections(QPainter& canvas, const Patch& patch) const;
+    // Clears the whole client area and runs FormPaint before returning.
+    void Repaint();
+
+    // Patch view and navigation.
+    void ScrollBar1Change();
+    void FormKeyDown(int key);
+    void StorePatchName();
+    void ShowCurrentPatch();
+    void StoreChainGrids();
+
+    // Clipboard and erase.
+    void Copy1Click();
+    void Paste1Click();
+    void Cut1Click();
+    void Neweraseall1Click();
+
+    // Files.
+    void Open1Click();
+    void Save1Click();
+    void SaveCurrentPatch1Click();
+    SynthTexts SynthBoxTexts() const;
+    void SetSynthBoxTexts(const SynthTexts& texts);
+
+    // Processor editor hand-off.
+    void EditProcButtonAClick();
+    void EditProcButtonBClick();
+
+    // Send & Receive and Help.
+    void SendThisPatch1Click();
+    void SendAllPatches1Click();
+    void GetCurrentPatch1Click();
+    void GetAllPatches1Click();
+    void HelpClick();
+    void AboutClick();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenu();
+    void ConnectHandlers();
+    Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch)]; }
+    void RefreshView();
+    QRect BandRect(int endX, int endY) const;
+
+    ClientArea* clientArea_ = nullptr;
+    bool penInverts_ = false;
+};
+
+// The program-wide main window.
+extern TForm1* Form1;

@@ -1,0 +1,28 @@
+// The editor's entry point. The patch set and the clipboard patch are program-wide objects
+// constructed before main; the windows are created here and destroyed before they go.
+
+#include "app/Application.h"
+#include "app/Artwork.h"
+#include "app/MainForm.h"
+#include "toolkit/HandlerGuard.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Quelm Patch Bay Editor"));
+    QApplication::setDesktopFileName(QStringLiteral("quelm-editor"));
+    QApplication::setWindowIcon(Artwork::ProgramIcon());
+    int result = 0;
+    try {
+        InstallFontSubstitutions();
+        CreateApplicationWindows();
+        Form1->show();
+        result = QApplication::exec();
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+        result = 1;
+    }
+    DestroyApplicationWindows();
+    return result;
+}

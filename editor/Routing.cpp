@@ -1,0 +1,113 @@
+// Routing editor: a selection of two port buttons, in either order, makes a connection
+// into the output; a rubber band follows the pointer while the first port is chosen.
+
+#include "app/ClientArea.h"
+#include "app/MainForm.h"
+#include "toolkit/IntText.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// Centre of a button in client coordinates, with truncating division.
+QPoint Centre(const QPushButton* button) {
+    const QRect g = button->geometry();
+    return {g.left() + g.width() / 2, g.top() + g.height() / 2};
+}
+
+bool Holds(const std::vector<QPushButton*>& list, const QPushButton* button) {
+    return std::find(list.begin(), list.end(), button) != list.end();
+}
+
+} // namespace
+
+void TForm1::PortButtonClick(QPushButton* button, int port) {
+    if (!routingPending) {
+        pendingButton = button;
+        pendingPort = port;
+        const QPoint anchor = Centre(button);
+        anchorX = anchor.x();
+        anchorY = anchor.y();
+        penInverts_ = true;
+        bandEndX = anchorX;
+        bandEndY = anchorY;
+        routingPending = true;
+        return; // nothing is drawn until the pointer moves
+    }
+
+    routingPending = false;
+    clientArea_->update(BandRect(bandEndX, bandEndY)); // erase the rubber band
+    if (button == pendingButton)
+        return;
+
+    QPushButton* input;
+    QPushButton* output;
+    int inputIndex;
+    int outputIndex;
+    if (Holds(inputButtons, pendingButton)) {
+        if (Holds(inputButtons, button)) {
+            Repaint();
+            return;
+        }
+        input = pendingButton;
+        inputIndex = pendingPort;
+        output = button;
+        outputIndex = port;
+    } else {
+        if (Holds(outputButtons, button)) {
+            Repaint();
+            return;
+        }
+        output = pendingButton;
+        outputIndex = pendingPort;
+        input = button;
+        inputIndex = port;
+    }
+
+    std::vector<RoutingConnection>& connections = CurrentPatch().connections;
+    const auto old =
+        std::find_if(connections.begin(), connections.end(),
+                     [output](const RoutingConnection& c) { return c.outputButton == output; });
+    if (old != connections.end())
+        connections.erase(old);
+    connections.emplace_back(input, inputIndex, output, outputIndex);
+    Repaint();
+}
+
+void TForm1::FormMouseMove(int x, int y) {
+    if (!routingPending)
+        return;
+    // Only the old and the new band are repainted, never the whole window.
+    clientArea_->update(BandRect(bandEndX, bandEndY));
+    bandEndX = x;
+    bandEndY = y;
+    clientArea_->update(BandRect(bandEndX, bandEndY));
+}
+
+QRect TForm1::BandRect(int endX, int endY) const {
+    return QRect(QPoint(anchorX, anchorY), QPoint(endX, endY)).normalized().adjusted(-1, -1, 1, 1);
+}
+
+void TForm1::FormPaint(QPainter& canvas) {
+    canvas.setPen(QPen(Qt::black, 1));
+    if (penInverts_)
+        canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    DrawConnections(canvas, CurrentPatch());
+    if (routingPending && (bandEndX != anchorX || bandEndY != anchorY))
+        canvas.drawLine(anchorX, anchorY, bandEndX, bandEndY);
+    SongNumber->setText(QString::fromStdString(IntToStr(currentPatch + 1)));
+}
+
+void TForm1::DrawConnections(QPainter& canvas, const Patch& patch) const {
+    for (const RoutingConnection& c : patch.connections)
+        if (c.inputButton && c.outputButton)
+            canvas.drawLine(Centre(c.inputButton), Centre(c.outputButton));
+}
+
+void TForm1::Repaint() {
+    clientArea_->repaint();
+}

@@ -1,0 +1,139 @@
+// The File menu's Open, Save All Patches and Save Current Patch: SysEx patch-set files and
+// synth definition files, chosen by the last three characters of the path.
+
+#include "app/MainForm.h"
+#include "files/FileAccess.h"
+#include "files/SysExImage.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const QString kFilter = QStringLiteral(
+    "Sysex Files (*.SYX)|*.SYX|Synth Definition Data Files (*.DAT)|*.DAT|All Files|*.*");
+
+enum class FileKind { SysEx, SynthDefinition, Other };
+
+FileKind KindOf(const QString& path) {
+    const QString ending = path.right(3).toUpper();
+    if (ending == QLatin1String("SYX"))
+        return FileKind::SysEx;
+    if (ending == QLatin1String("DAT"))
+        return FileKind::SynthDefinition;
+    return FileKind::Other;
+}
+
+FileDialogSettings OpenDialog() {
+    return {QStringLiteral("Select a Sysex (Patch set) File"), kFilter, QStringLiteral("syx")};
+}
+
+FileDialogSettings SaveDialog() {
+    return {QStringLiteral("Save to Sysex (Patch set) or Synth Data File"), kFilter,
+            QStringLiteral("syx")};
+}
+
+QByteArray ToBytes(const Bytes& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.data()),
+                      static_cast<qsizetype>(image.size()));
+}
+
+[[noreturn]] void Refuse(const QString& path, const std::string& reason) {
+    throw FileError("\"" + path.toStdString() + "\": " + reason);
+}
+
+QString Hex(uint8_t value) {
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+void TForm1::Open1Click() {
+    const QString path = FileDialog::GetOpenFileName(this, OpenDialog());
+    if (path.isEmpty())
+        return;
+    switch (KindOf(path)) {
+    case FileKind::SysEx: {
+        const QByteArray bytes = ReadFileBytes(path, kAllPatchesImageSize);
+        SysExImage image;
+        try {
+            image = ReadSysExImage(Bytes(bytes.begin(), bytes.end()));
+        } catch (const SysExError& e) {
+            Refuse(path, e.what());
+        }
+        if (!image.checksumMatches() &&
+            !MessageBox::AskYesNo(
+                this, QStringLiteral("Checksum mismatch"),
+                QStringLiteral("The checksum of \"%1\" does not match its contents: expected %2, "
+                               "found %3. The file may be damaged.\n\nLoad it anyway?")
+                    .arg(path, Hex(image.expectedChecksum), Hex(image.foundChecksum))))
+            return;
+        ApplySysExImage(image, Patches, currentPatch, inputButtons, outputButtons);
+        RefreshView();
+        return;
+    }
+    case FileKind::SynthDefinition: {
+        const QByteArray bytes = ReadFileBytes(path);
+        const SynthDefinitionParse parse = ParseSynthDefinition(bytes.toStdString());
+        SynthTexts texts = SynthBoxTexts();
+        ApplySynthAssignments(parse.assignments, texts);
+        SetSynthBoxTexts(texts);
+        if (parse.error)
+            throw FileError(*parse.error);
+        return;
+    }
+    case FileKind::Other:
+        Refuse(path, "Open reads .syx and .dat files.");
+    }
+}
+
+void TForm1::Save1Click() {
+    const QString path = FileDialog::GetSaveFileName(this, SaveDialog());
+    if (path.isEmpty())
+        return;
+    switch (KindOf(path)) {
+    case FileKind::SysEx:
+        WriteFileBytes(path, ToBytes(BuildAllPatchesImage(Patches)));
+        return;
+    case FileKind::SynthDefinition:
+        WriteFileBytes(path, QByteArray::fromStdString(FormatSynthDefinition(SynthBoxTexts())));
+        return;
+    case FileKind::Other:
+        Refuse(path, "Save All Patches writes .syx and .dat files.");
+    }
+}
+
+void TForm1::SaveCurrentPatch1Click() {
+    const QString path = FileDialog::GetSaveFileName(this, SaveDialog());
+    if (path.isEmpty())
+        return;
+    if (KindOf(path) != FileKind::SysEx)
+        Refuse(path, "Save Current Patch writes SysEx files (.syx) only; synth definitions are "
+                     "saved with Save All Patches.");
+    WriteFileBytes(path, ToBytes(BuildSinglePatchImage(CurrentPatch())));
+}
+
+SynthTexts TForm1::SynthBoxTexts() const {
+    SynthTexts texts;
+    for (size_t i = 0; i < kSynthInputCount; ++i) {
+        texts.synthIn[i] = synthInEdits[i]->text().toStdString();
+        texts.chanIn[i] = chanInEdits[i]->text().toStdString();
+    }
+    for (size_t i = 0; i < kSynthOutputCount; ++i) {
+        texts.synthOut[i] = synthOutEdits[i]->text().toStdString();
+        texts.chanOut[i] = chanOutEdits[i]->text().toStdString();
+    }
+    return texts;
+}
+
+void TForm1::SetSynthBoxTexts(const SynthTexts& texts) {
+    for (size_t i = 0; i < kSynthInputCount; ++i) {
+        synthInEdits[i]->setText(QString::fromStdString(texts.synthIn[i]));
+        chanInEdits[i]->setText(QString::fromStdString(texts.chanIn[i]));
+    }
+    for (size_t i = 0; i < kSynthOutputCount; ++i) {
+        synthOutEdits[i]->setText(QString::fromStdString(texts.synthOut[i]));
+        chanOutEdits[i]->setText(QString::fromStdString(texts.chanOut[i]));
+    }
+}

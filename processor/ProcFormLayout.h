@@ -1,0 +1,58 @@
+#pragma once
+// Small helpers for placing the processor editor's controls at fixed positions.
+
+#include "toolkit/TrackBar.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace ProcFormLayout {
+
+inline QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+inline QLabel* WithFont(QLabel* label, const QFont& font) {
+    label->setFont(font);
+    label->adjustSize();
+    return label;
+}
+
+inline QCheckBox* Check(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->move(x, y);
+    box->adjustSize();
+    return box;
+}
+
+inline QLineEdit* Edit(QWidget* parent, const char* name, QRect box) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(box);
+    return edit;
+}
+
+inline TrackBar* Track(QWidget* parent, const char* name, int minimum, int maximum, int marks,
+                       const QList<int>& captions, QRect box) {
+    auto* bar = new TrackBar(minimum, maximum, marks, captions, parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(box);
+    return bar;
+}
+
+// A thin sunken line between groups.
+inline void Bevel(QWidget* parent, QRect box) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(box.width() > box.height() ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(box);
+}
+
+} // namespace ProcFormLayout
