@@ -1,0 +1,188 @@
+// The main window as it opens, its menu, and the About and notice windows.
+
+#include "WindowFixture.h"
+#include "app/ClientArea.h"
+#include "app/Sorry.h"
+#include "app/quelmabout.h"
+#include "processor/ProcFormCode.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/RadioGroup.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace Fixture;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { StartEditor(); }
+    void cleanup() { StopEditor(); }
+
+    void opensOnAnEmptyPatchOne() {
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Quelm Patch Bay Editor"));
+        QCOMPARE(Form1->centralWidget()->size(), QSize(733, 484));
+        QCOMPARE(Form1->currentPatch, 0);
+        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("1"));
+        QCOMPARE(Form1->ScrollBar1->value(), 50);
+        QCOMPARE(Form1->ScrollBar1->minimum(), 1);
+        QCOMPARE(Form1->ScrollBar1->maximum(), 50);
+        QCOMPARE(Form1->RadioGroup1->itemIndex(), 2);
+        QCOMPARE(Form1->RadioGroup1->item(2)->text(), QStringLiteral("None"));
+        QVERIFY(Form1->SongName->text().isEmpty());
+        for (QLineEdit* box : Form1->findChildren<QLineEdit*>())
+            if (box->objectName().startsWith(QLatin1String("Synth")) || box->objectName().startsWith(QLatin1String("Chan")))
+                QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+        for (int g = 1; g <= 8; ++g)
+            for (int row = 0; row < 8; ++row)
+                for (int column = 0; column < 2; ++column)
+                    QVERIFY(Grid(g)->cell(column, row).isEmpty());
+        // No lines: the surface is one plain colour.
+        const QImage surface = Form1->clientArea()->grab().toImage();
+        const QRect wiring(150, 245, 400, 60); // between the input and output rows, no controls
+        for (int y = wiring.top(); y <= wiring.bottom(); y += 3)
+            for (int x = wiring.left(); x <= wiring.right(); x += 3)
+                QCOMPARE(surface.pixelColor(x, y), QColor(0xC0, 0xC0, 0xC0));
+        QVERIFY(ProcForm->isHidden());
+        QVERIFY(AboutBox->isHidden());
+        QVERIFY(SorryForm->isHidden());
+    }
+
+    void portListsAreInIndexOrder() {
+        QCOMPARE(Form1->inputButtons.size(), size_t{9});
+        QCOMPARE(Form1->outputButtons.size(), size_t{10});
+        QCOMPARE(Form1->inputButtons[8]->objectName(), QStringLiteral("InButtonM"));
+        QCOMPARE(Form1->inputButtons[6]->objectName(), QStringLiteral("InButtonA"));
+        QCOMPARE(Form1->outputButtons[9]->objectName(), QStringLiteral("OutButtonB"));
+        QCOMPARE(Form1->outputButtons[8]->geometry(), QRect(608, 280, 17, 17));
+        QCOMPARE(Form1->synthOutEdits[6]->objectName(), QStringLiteral("SynthOut7"));
+        QCOMPARE(Form1->chanInEdits[5]->objectName(), QStringLiteral("ChanIn6"));
+        QCOMPARE(Form1->inputButtons[2]->geometry(), QRect(256, 208, 17, 17));
+        QCOMPARE(Form1->inputButtons[2]->toolTip(), QStringLiteral("Input 3"));
+        QCOMPARE(Form1->inputButtons[8]->toolTip(), QStringLiteral("Merge input"));
+        QVERIFY(Form1->outputButtons[8]->toolTip().startsWith(QLatin1String("Output A")));
+    }
+
+    void menuCaptionsAndShortcuts() {
+        const QStringList menus = {"&File", "&Edit", "&Send && Receive", "&Help"};
+        const QList<QAction*> bar = Form1->menuBar()->actions();
+        QCOMPARE(bar.size(), menus.size());
+        for (int i = 0; i < menus.size(); ++i)
+            QCOMPARE(bar[i]->text(), menus[i]);
+        const struct {
+            QAction* item;
+            const char* caption;
+            QKeySequence shortcut;
+        } items[] = {
+            {Form1->Neweraseall1, "&New (erase all)", {}},
+            {Form1->Open1, "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {Form1->Save1, "&Save All Patches", QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {Form1->SaveCurrentPatch1, "Save Current &Patch", QKeySequence(Qt::CTRL | Qt::Key_T)},
+            {Form1->Close1, "&Close", {}},
+            {Form1->Exit1, "E&xit", {}},
+            {Form1->Copy1, "&Copy Patch", {}},
+            {Form1->Cut1, "Cu&t Patch (erase it)", {}},
+            {Form1->Paste1, "&Paste Patch", {}},
+            {Form1->SendThisPatch1, "&Send This Patch", QKeySequence(Qt::Key_F9)},
+            {Form1->SendAllPatches1, "Send &All Patches", QKeySequence(Qt::Key_F10)},
+            {Form1->GetCurrentPatch1, "Get Current &Patch", QKeySequence(Qt::Key_F11)},
+            {Form1->GetAllPatches1, "&Get All Patches", QKeySequence(Qt::Key_F12)},
+            {Form1->Help, "&Help", {}},
+            {Form1->About, "&About", {}},
+        };
+        for (const auto& i : items) {
+            QCOMPARE(i.item->text(), QString::fromLatin1(i.caption));
+            QCOMPARE(i.item->shortcut(), i.shortcut);
+            QVERIFY(i.item->isEnabled());
+            QVERIFY(!i.item->isCheckable());
+        }
+    }
+
+    void fileShortcutsRunTheirCommands() {
+        const struct {
+            QKeyCombination keys;
+            QAction* item;
+            const char* title;
+        } cases[] = {
+            {Qt::CTRL | Qt::Key_O, Form1->Open1, "Select a Sysex (Patch set) File"},
+            {Qt::CTRL | Qt::Key_S, Form1->Save1, "Save to Sysex (Patch set) or Synth Data File"},
+            {Qt::CTRL | Qt::Key_T, Form1->SaveCurrentPatch1, "Save to Sysex (Patch set) or Synth Data File"},
+        };
+        for (const auto& c : cases) {
+            QSignalSpy ran(c.item, &QAction::triggered);
+            FileDialog::SetNextFileName(QString()); // the user cancels the dialog
+            QTest::keyClick(Form1, c.keys.key(), c.keys.keyboardModifiers());
+            QCOMPARE(ran.count(), 1);
+            QCOMPARE(FileDialog::LastSettings().title, QString::fromLatin1(c.title));
+        }
+        QVERIFY(Errors().isEmpty()); // a cancelled dialog is silent
+    }
+
+    void sendAndReceiveKeysShowOneNoticeAndChangeNothing() {
+        Patches[0].patchName = "KEEP";
+        const PatchSet before = Patches;
+        for (Qt::Key key : {Qt::Key_F9, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12, Qt::Key_F9}) {
+            ActivateMainWindow();
+            QTest::keyClick(Form1, key);
+            QVERIFY(SorryForm->isVisible());
+        }
+        QCOMPARE(SorryForm->Label1->text(), QStringLiteral("Sorry, MIDI is not yet implemented in this version."));
+        QCOMPARE(SorryForm->windowTitle(), QStringLiteral("   : ("));
+        int notices = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            notices += qobject_cast<TSorryForm*>(w) && w->isVisible();
+        QCOMPARE(notices, 1);
+        QVERIFY(Patches == before);
+        QTest::mouseClick(SorryForm->CloseButton, Qt::LeftButton);
+        QVERIFY(SorryForm->isHidden());
+        QVERIFY(Form1->isVisible());
+    }
+
+    void aboutIsModelessAndEnterClosesIt() {
+        Form1->About->trigger();
+        QVERIFY(AboutBox->isVisible());
+        QVERIFY(!AboutBox->isModal());
+        QCOMPARE(AboutBox->windowTitle(), QStringLiteral("About the Quelm Patch Bay Editor"));
+        QCOMPARE(Control<QLabel>(AboutBox, "Version")->text(), QStringLiteral("1.0 alpha"));
+        // The main window still takes edits while the box is open.
+        ActivateMainWindow();
+        QTest::mouseClick(Form1->inputButtons[0], Qt::LeftButton);
+        QTest::mouseClick(Form1->outputButtons[0], Qt::LeftButton);
+        QCOMPARE(Patches[0].connections.size(), size_t{1});
+        QVERIFY(AboutBox->isVisible());
+        AboutBox->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(AboutBox));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(AboutBox->isHidden());
+    }
+
+    void helpCloseAndExitDoNothing() {
+        const PatchSet before = Patches;
+        for (QAction* item : {Form1->Help, Form1->Close1, Form1->Exit1})
+            item->trigger();
+        QVERIFY(Form1->isVisible());
+        QVERIFY(AboutBox->isHidden() && SorryForm->isHidden());
+        QVERIFY(Patches == before);
+    }
+
+    void closingTheMainWindowEndsTheProgramWithoutAQuestion() {
+        Form1->About->trigger();
+        Patches[3].patchName = "UNSAVED";
+        // The message loop ends when the main window closes, other windows open or not.
+        QTimer::singleShot(0, Form1, [] { Form1->close(); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(Errors().isEmpty());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,192 @@
+// Connecting ports by clicking their buttons, the rubber band, and how lines are drawn.
+
+#include "WindowFixture.h"
+#include "app/ClientArea.h"
+
+#include <QLabel>
+#include <QPaintEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Fixture;
+
+namespace {
+
+QPushButton* In(int index) { return Form1->inputButtons[static_cast<size_t>(index)]; }
+QPushButton* Out(int index) { return Form1->outputButtons[static_cast<size_t>(index)]; }
+void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+void MoveTo(QPoint at) { QTest::mouseMove(Form1->clientArea(), at); }
+QImage Surface() { return Form1->clientArea()->grab().toImage(); }
+
+// Collects what the client area repaints.
+class PaintRecorder : public QObject {
+  public:
+    QRegion painted;
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class RoutingTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { StartEditor(); }
+    void cleanup() { StopEditor(); }
+
+    void eitherClickOrderMakesTheSameConnection() {
+        for (bool inputFirst : {true, false}) {
+            Patches[0] = Patch();
+            Click(inputFirst ? In(2) : Out(4));
+            QVERIFY(Form1->routingPending);
+            Click(inputFirst ? Out(4) : In(2));
+            QVERIFY(!Form1->routingPending);
+            QCOMPARE(Patches[0].connections.size(), size_t{1});
+            const RoutingConnection& c = Patches[0].connections[0];
+            QCOMPARE(c.inputIndex, 2);
+            QCOMPARE(c.outputIndex, 4);
+            QCOMPARE(c.inputButton, In(2));
+            QCOMPARE(c.outputButton, Out(4));
+        }
+    }
+
+    void aNewSourceReplacesTheOutputsConnection() {
+        Click(In(2));
+        Click(Out(4));
+        Click(In(0));
+        Click(Out(1));
+        Click(Out(4)); // output first this time
+        Click(In(3));
+        QCOMPARE(Patches[0].connections.size(), size_t{2});
+        QCOMPARE(Patches[0].connections[0].outputIndex, 1);
+        QCOMPARE(Patches[0].connections[1].inputButton, In(3));
+        QCOMPARE(Patches[0].connections[1].outputIndex, 4);
+        // Selecting an existing connection again moves it to the end.
+        Click(In(0));
+        Click(Out(1));
+        QCOMPARE(Patches[0].connections.back().outputIndex, 1);
+        QCOMPARE(Patches[0].connections.size(), size_t{2});
+    }
+
+    void sameButtonOrSameSideEndsTheSelectionWithoutChange() {
+        const struct {
+            QPushButton* first;
+            QPushButton* second;
+            bool repaints;
+        } cases[] = {{In(0), In(0), false}, {Out(9), Out(9), false}, {In(0), In(1), true},
+                     {Out(2), Out(8), true}};
+        for (const auto& c : cases) {
+            PaintRecorder recorder;
+            Click(c.first);
+            QTest::qWait(1); // paints still due from earlier do not count
+            Form1->clientArea()->installEventFilter(&recorder);
+            Click(c.second);
+            QTest::qWait(1);
+            Form1->clientArea()->removeEventFilter(&recorder);
+            QVERIFY(!Form1->routingPending);
+            QVERIFY(Patches[0].connections.empty());
+            // A repaint covers the whole surface (less opaque controls); the same button twice
+            // repaints nothing.
+            QCOMPARE((QRegion(150, 245, 400, 60) - recorder.painted).isEmpty(), c.repaints);
+            // The second click began no new selection.
+            Click(Out(0));
+            QVERIFY(Form1->routingPending);
+            Click(Out(0));
+        }
+    }
+
+    void aFullPatchKeepsTenConnections() {
+        for (int o = 0; o < 10; ++o)
+            Connect(Patches[0], 0, o);
+        for (int round = 0; round < 25; ++round) {
+            Click(In(round % 9));
+            Click(Out((round * 7) % 10));
+        }
+        QCOMPARE(Patches[0].connections.size(), size_t{10});
+        for (const RoutingConnection& c : Patches[0].connections)
+            QCOMPARE(c.inputButton, In(c.inputIndex)); // indexes agree with buttons
+    }
+
+    void aSelectionCompletesOnThePatchShownAtTheSecondClick() {
+        Click(In(5));
+        Form1->ScrollBar1->setValue(49); // patch 2
+        QVERIFY(Form1->routingPending);
+        Click(Out(7));
+        QVERIFY(Patches[0].connections.empty());
+        QCOMPARE(Patches[1].connections.size(), size_t{1});
+        QCOMPARE(Patches[1].connections[0].inputIndex, 5);
+        QCOMPARE(Patches[1].connections[0].outputIndex, 7);
+    }
+
+    void rubberBandFollowsThePointerAndLeavesNoTrace() {
+        MoveTo({300, 270});
+        const QImage untouched = Surface();
+        Click(In(2)); // anchor at (264, 216)
+        QCOMPARE(Form1->anchorX, 264);
+        QCOMPARE(Form1->anchorY, 216);
+        QCOMPARE(Surface(), untouched); // nothing is drawn before the pointer moves
+        MoveTo({400, 280});
+        QTest::qWait(1);
+        const QImage band = Surface();
+        QVERIFY(band != untouched);
+        QCOMPARE(band.pixelColor(332, 248), QColor(0x3F, 0x3F, 0x3F)); // on the band, inverted
+        MoveTo({200, 290}); // over the bare surface again: the band moves
+        QVERIFY(Surface().pixelColor(332, 248) == QColor(0xC0, 0xC0, 0xC0));
+        // Over a control the band stays where it was.
+        QTest::mouseMove(Form1->synthOutEdits[4], QPoint(5, 5));
+        QCOMPARE(Form1->bandEndX, 200);
+        Click(In(2)); // ends the selection
+        MoveTo({300, 270});
+        QCOMPARE(Surface(), untouched);
+    }
+
+    void eachMoveRepaintsOnlyTheOldAndNewBand() {
+        Click(In(0)); // anchor (136, 216)
+        MoveTo({200, 260});
+        QTest::qWait(1);
+        PaintRecorder recorder;
+        Form1->clientArea()->installEventFilter(&recorder);
+        MoveTo({250, 300});
+        QTest::qWait(1);
+        Form1->clientArea()->removeEventFilter(&recorder);
+        const QRegion allowed = QRegion(QRect(QPoint(135, 215), QPoint(201, 261))) +
+                                QRegion(QRect(QPoint(135, 215), QPoint(251, 301)));
+        QVERIFY(recorder.paints >= 1);
+        QVERIFY(!recorder.painted.isEmpty());
+        QVERIFY2((recorder.painted - allowed).isEmpty(), "painted outside the two band rectangles");
+        const qint64 area = 733LL * 484;
+        qint64 paintedArea = 0;
+        for (const QRect& r : recorder.painted)
+            paintedArea += qint64(r.width()) * r.height();
+        QVERIFY(paintedArea * 5 < area);
+    }
+
+    void linesAreBlackUntilTheFirstSelectionThenInvert() {
+        Connect(Patches[0], 0, 0); // a vertical line at x = 136 from y 216 to 328
+        Form1->Repaint();
+        QCOMPARE(Surface().pixelColor(136, 280), QColor(Qt::black));
+        Click(In(4));
+        Click(In(4)); // a selection began and ended
+        Form1->Repaint();
+        QCOMPARE(Surface().pixelColor(136, 280), QColor(0x3F, 0x3F, 0x3F));
+    }
+
+    void paintSetsThePatchNumber() {
+        Form1->currentPatch = 36;
+        Form1->Repaint();
+        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("37"));
+    }
+};
+
+QTEST_MAIN(RoutingTest)
+#include "RoutingTest.moc"

@@ -1,0 +1,62 @@
+#include "WindowFixture.h"
+
+#include "app/Application.h"
+#include "toolkit/HandlerGuard.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace Fixture {
+
+QStringList& Errors() {
+    static QStringList errors;
+    return errors;
+}
+
+void StartEditor() {
+    for (Patch& p : Patches)
+        p = Patch();
+    ClipboardPatch = Patch();
+    Errors().clear();
+    SetExceptionRecorder([](const QString& message) { Errors() << message; });
+    InstallFontSubstitutions();
+    CreateApplicationWindows();
+    Form1->show();
+    if (!QTest::qWaitForWindowActive(Form1))
+        qFatal("main window did not become active");
+}
+
+void StopEditor() {
+    DestroyApplicationWindows();
+    SetExceptionRecorder({});
+}
+
+StringGrid* Grid(int number) { return Form1->patchChainGrids.at(static_cast<size_t>(number - 1)); }
+
+void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text) {
+    grid->setFocus();
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == grid)
+        qFatal("the cell editor did not open");
+    QTest::keyClicks(editor, text);
+}
+
+void PressKey(int key) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Form1;
+    QTest::keyClick(target, static_cast<Qt::Key>(key));
+}
+
+void ActivateMainWindow() {
+    Form1->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form1))
+        qFatal("main window did not become active again");
+}
+
+void Connect(Patch& patch, int input, int output) {
+    patch.connections.emplace_back(Form1->inputButtons[static_cast<size_t>(input)], input,
+                                   Form1->outputButtons[static_cast<size_t>(output)], output);
+}
+
+} // namespace Fixture

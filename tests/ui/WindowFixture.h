@@ -1,0 +1,39 @@
+#pragma once
+// What every window test needs: the four windows created fresh on an empty patch set, the
+// main window shown and active, and the error box replaced by a recorder.
+
+#include "app/MainForm.h"
+#include "toolkit/StringGrid.h"
+
+#include <QStringList>
+
+class QWidget;
+
+namespace Fixture {
+
+// Empties the patch set and the clipboard, creates the windows and shows the main window.
+void StartEditor();
+void StopEditor();
+
+// Messages that would have been shown in the error box since StartEditor.
+QStringList& Errors();
+
+// Finds a control of a window by its name; fails the test when there is none.
+template <typename T> T* Control(QWidget* window, const char* name) {
+    T* control = window->findChild<T*>(QString::fromLatin1(name));
+    if (!control)
+        qFatal("no control named %s", name);
+    return control;
+}
+
+StringGrid* Grid(int number); // PatchChain1..PatchChain8
+// Types into one cell as the user would: select it, open its editor, type.
+void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text);
+// Presses a key in the main window, delivered to the control that has the focus.
+void PressKey(int key);
+// Gives the main window the focus back after another window took it.
+void ActivateMainWindow();
+// Makes the connection in the model directly, as loading a file would.
+void Connect(Patch& patch, int input, int output);
+
+} // namespace Fixture
