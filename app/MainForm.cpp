@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
 
@@ -119,11 +120,14 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     currentPatch = 0;
     SongNumber->setText(QStringLiteral("1"));
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    qApp->installEventFilter(this);
+    winId(); // the native window exists from here on, so its key presses can be watched
+    windowHandle()->installEventFilter(this);
 }
 
 TForm1::~TForm1() {
-    qApp->removeEventFilter(this);
+    // Taking the window down moves the focus; no handler may run on a half-destroyed window.
+    for (QObject* control : findChildren<QObject*>())
+        control->disconnect(this);
     if (Form1 == this)
         Form1 = nullptr;
 }

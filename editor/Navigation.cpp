@@ -7,7 +7,7 @@
 #include "toolkit/IntText.h"
 #include "toolkit/StringGrid.h"
 
-#include <QApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -52,15 +52,10 @@ void TForm1::FormKeyDown(int key) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // The window sees each key press once, before the control that has the focus.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        QWidget* target =
-            QApplication::focusWidget() ? QApplication::focusWidget() : widget->window();
-        if (widget == target && widget->window() == this) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            Guarded([&] { FormKeyDown(key); });
-        }
+    // Key presses reach the window once, before it hands them to the focused control.
+    if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        Guarded([&] { FormKeyDown(key); });
     }
     return QMainWindow::eventFilter(watched, event);
 }

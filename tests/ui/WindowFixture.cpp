@@ -43,10 +43,7 @@ void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text) {
     QTest::keyClicks(editor, text);
 }
 
-void PressKey(int key) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Form1;
-    QTest::keyClick(target, static_cast<Qt::Key>(key));
-}
+void PressKey(int key) { QTest::keyClick(Form1->windowHandle(), static_cast<Qt::Key>(key)); }
 
 void ActivateMainWindow() {
     Form1->activateWindow();

@@ -29,7 +29,8 @@ template <typename T> T* Control(QWidget* window, const char* name) {
 StringGrid* Grid(int number); // PatchChain1..PatchChain8
 // Types into one cell as the user would: select it, open its editor, type.
 void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text);
-// Presses a key in the main window, delivered to the control that has the focus.
+// Presses a key in the main window as the user would: the window hands it to the control
+// that has the focus.
 void PressKey(int key);
 // Gives the main window the focus back after another window took it.
 void ActivateMainWindow();

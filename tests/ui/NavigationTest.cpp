@@ -1,0 +1,166 @@
+// Moving between patches, and when the name box and the patch-chain grids enter the patch.
+
+#include "WindowFixture.h"
+#include "app/ClientArea.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Fixture;
+
+namespace {
+
+void GoToPatch(int number) {
+    Form1->ScrollBar1->setValue(51 - number);
+    QCOMPARE(Form1->currentPatch, number - 1);
+}
+
+void FocusElsewhere() {
+    Form1->SongName->setFocus();
+    QTest::qWait(1);
+}
+
+} // namespace
+
+class NavigationTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { StartEditor(); }
+    void cleanup() { StopEditor(); }
+
+    void scrollBarReachesBothEnds() {
+        Form1->ScrollBar1->setValue(1);
+        QCOMPARE(Form1->currentPatch, 49);
+        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("50"));
+        Form1->ScrollBar1->setValue(50);
+        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("1"));
+    }
+
+    void keysMoveByOneOrTenAndStopAtTheEnds() {
+        const struct {
+            int from;
+            Qt::Key key;
+            int to;
+        } cases[] = {{1, Qt::Key_Up, 2},       {45, Qt::Key_PageUp, 50}, {5, Qt::Key_PageDown, 1},
+                     {1, Qt::Key_Down, 1},     {50, Qt::Key_Up, 50},     {20, Qt::Key_PageUp, 30},
+                     {20, Qt::Key_Down, 19},   {1, Qt::Key_Left, 1}};
+        for (const auto& c : cases) {
+            GoToPatch(c.from);
+            FocusElsewhere();
+            PressKey(c.key);
+            QCOMPARE(Form1->currentPatch + 1, c.to);
+            QCOMPARE(Form1->SongNumber->text(), QString::number(c.to));
+        }
+    }
+
+    void aTypedNameEntersThePatchOnlyWhenLeavingIt() {
+        Form1->SongName->setFocus();
+        QTest::keyClicks(Form1->SongName, QStringLiteral("Lead Synth"));
+        QVERIFY(Patches[0].patchName.empty());
+        PressKey(Qt::Key_Down); // patch 1 is the bottom: nothing moves, nothing is stored
+        QVERIFY(Patches[0].patchName.empty());
+        PressKey(Qt::Key_Up);
+        QCOMPARE(Patches[0].patchName, std::string("Lead Synth"));
+        QVERIFY(Form1->SongName->text().isEmpty()); // patch 2 has no name
+        PressKey(Qt::Key_Down);
+        QCOMPARE(Form1->SongName->text(), QStringLiteral("Lead Synth"));
+    }
+
+    void gridRowsAreStoredInGridOrderAndShownFromTheTop() {
+        TypeIntoCell(Grid(4), 0, 3, QStringLiteral("5"));
+        TypeIntoCell(Grid(4), 1, 3, QStringLiteral("2"));
+        TypeIntoCell(Grid(2), 0, 0, QStringLiteral("007"));
+        TypeIntoCell(Grid(2), 1, 0, QStringLiteral("+16"));
+        TypeIntoCell(Grid(1), 0, 5, QStringLiteral("$10"));
+        TypeIntoCell(Grid(1), 1, 5, QStringLiteral("-3"));
+        TypeIntoCell(Grid(6), 1, 2, QStringLiteral("9")); // no patch text: ignored
+        FocusElsewhere();
+        QVERIFY(Errors().isEmpty());
+        const Patch& p = Patches[0];
+        const std::array<std::string, 8> patches = {"16", "7", "5", "0", "0", "0", "0", "0"};
+        const std::array<std::string, 8> channels = {"-3", "16", "2", "0", "0", "0", "0", "0"};
+        const std::array<int32_t, 8> outputs = {0, 1, 3, 255, 255, 255, 255, 255};
+        QVERIFY(p.chainPatch == patches);
+        QVERIFY(p.chainChan == channels);
+        QVERIFY(p.chainOutput == outputs);
+
+        PressKey(Qt::Key_Up);
+        PressKey(Qt::Key_Down);
+        QCOMPARE(Grid(4)->cell(0, 0), QStringLiteral("5"));
+        QCOMPARE(Grid(4)->cell(1, 0), QStringLiteral("2"));
+        QVERIFY(Grid(4)->cell(0, 3).isEmpty());
+        QCOMPARE(Grid(1)->cell(0, 0), QStringLiteral("16"));
+        QVERIFY(Grid(6)->cell(1, 2).isEmpty());
+    }
+
+    void nineRowsKeepTheFirstEight() {
+        for (int i = 0; i < 9; ++i)
+            TypeIntoCell(Grid(1 + i / 5), 0, i % 5, QString::number(10 + i));
+        for (int i = 0; i < 9; ++i)
+            TypeIntoCell(Grid(1 + i / 5), 1, i % 5, QStringLiteral("1"));
+        FocusElsewhere();
+        QCOMPARE(Patches[0].chainPatch[7], std::string("17"));
+        QCOMPARE(Patches[0].chainOutput[7], 1);
+        QCOMPARE(Grid(2)->cell(0, 3), QStringLiteral("18")); // still visible, not stored
+        PressKey(Qt::Key_Up);
+        PressKey(Qt::Key_Down);
+        QVERIFY(Grid(2)->cell(0, 3).isEmpty());
+    }
+
+    void aBadCellShowsTheErrorAndChangesNothingInThePatch() {
+        Patches[0].chainPatch[0] = "3";
+        Patches[0].chainChan[0] = "1";
+        Patches[0].chainOutput[0] = 6;
+        Form1->ShowCurrentPatch();
+        const Patch before = Patches[0];
+        TypeIntoCell(Grid(1), 0, 0, QStringLiteral("12")); // channel cell left empty
+        FocusElsewhere();
+        QCOMPARE(Errors(), QStringList{QStringLiteral("'' is not a valid integer value")});
+        QVERIFY(Patches[0] == before);
+        QCOMPARE(Grid(1)->cell(0, 0), QStringLiteral("12")); // the grid keeps what was typed
+    }
+
+    void movingWithAKeyStoresTheFocusedGridFirst() {
+        TypeIntoCell(Grid(3), 0, 0, QStringLiteral("42"));
+        TypeIntoCell(Grid(3), 1, 0, QStringLiteral("7")); // the editor is still open
+        PressKey(Qt::Key_Up);
+        QCOMPARE(Form1->currentPatch, 1);
+        QCOMPARE(Patches[0].chainPatch[0], std::string("42"));
+        QCOMPARE(Patches[0].chainChan[0], std::string("7"));
+        QCOMPARE(Patches[0].chainOutput[0], 2);
+        QVERIFY(Grid(3)->cell(0, 0).isEmpty()); // patch 2 shows no entries
+        FocusElsewhere();
+        QVERIFY(Patches[1].chainOutput[0] == kChainEntryUnused);
+    }
+
+    void aKeyDoesNotLeaveAPatchWhoseGridCannotBeStored() {
+        TypeIntoCell(Grid(3), 0, 0, QStringLiteral("4x"));
+        PressKey(Qt::Key_PageUp);
+        QCOMPARE(Form1->currentPatch, 0);
+        QCOMPARE(Errors().value(0), QStringLiteral("'4x' is not a valid integer value"));
+        QCOMPARE(Grid(3)->cell(0, 0), QStringLiteral("4x"));
+    }
+
+    void synthBoxesKeepTheirTextAcrossPatches() {
+        Form1->synthInEdits[2]->setText(QStringLiteral("Organ"));
+        Form1->chanOutEdits[7]->setText(QStringLiteral("16"));
+        for (int i = 0; i < 12; ++i)
+            PressKey(Qt::Key_PageUp);
+        PressKey(Qt::Key_Down);
+        QCOMPARE(Form1->synthInEdits[2]->text(), QStringLiteral("Organ"));
+        QCOMPARE(Form1->chanOutEdits[7]->text(), QStringLiteral("16"));
+    }
+
+    void showingAPatchDrawsItsLines() {
+        Connect(Patches[1], 0, 0);
+        PressKey(Qt::Key_Up);
+        QCOMPARE(Form1->clientArea()->grab().toImage().pixelColor(136, 280), QColor(Qt::black));
+        PressKey(Qt::Key_Down);
+        QCOMPARE(Form1->clientArea()->grab().toImage().pixelColor(136, 280), QColor(0xC0, 0xC0, 0xC0));
+    }
+};
+
+QTEST_MAIN(NavigationTest)
+#include "NavigationTest.moc"
