@@ -1,0 +1,384 @@
+// The processor editor: what a block looks like when loaded, what each control stores in the
+// working copy, and the hand-off, save, revert and quit.
+
+#include "WindowFixture.h"
+#include "processor/ProcFormCode.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/TrackBar.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+using namespace Fixture;
+
+namespace {
+
+ProcessorBlock& BlockA() { return Patches[static_cast<size_t>(Form1->currentPatch)].procA; }
+
+void EditA() { QTest::mouseClick(Form1->EditProcButtonA, Qt::LeftButton); }
+void EditB() { QTest::mouseClick(Form1->EditProcButtonB, Qt::LeftButton); }
+
+void Click(QAbstractButton* button) {
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Moves a track bar as a drag by the user would.
+void Drag(TrackBar* bar, int position) {
+    QVERIFY(bar->isEnabled());
+    bar->slider()->setValue(position);
+}
+
+void Type(QLineEdit* box, const QString& text) {
+    QVERIFY(box->isEnabled());
+    QTest::keyClicks(box, text);
+}
+
+QColor Look(const QWidget* w) { return w->palette().color(w->backgroundRole()); }
+
+} // namespace
+
+class ProcessorEditorTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { StartEditor(); }
+    void cleanup() { StopEditor(); }
+
+    void anAllZeroBlockLooksOff() {
+        EditA();
+        QVERIFY(ProcForm->isVisible());
+        QVERIFY(!ProcForm->isModal());
+        QCOMPARE(ProcForm->WhichProcessor->text(), QStringLiteral("A"));
+        QVERIFY(!ProcForm->ChannelOmni->isChecked());
+        QVERIFY(ProcForm->ChannelTrackBar->isEnabled());
+        QCOMPARE(ProcForm->ChannelTrackBar->position(), 1);
+        QCOMPARE(ProcForm->DelayAmount->position(), 0);
+        for (QWidget* w : std::initializer_list<QWidget*>{ProcForm->DelayMode, ProcForm->DelayDivisor,
+                                                          ProcForm->DelayTime, ProcForm->DelayTempo,
+                                                          ProcForm->DelayMult, ProcForm->AlternateChannelEnable,
+                                                          ProcForm->AlternateChannel, ProcForm->VelocityOffset})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QCOMPARE(ProcForm->DelayMode->itemIndex(), -1);
+        QCOMPARE(ProcForm->DelayTime->text(), QStringLiteral("0"));
+        QCOMPARE(Look(ProcForm->DelayTime), TProcForm::InactiveLook());
+        QCOMPARE(ProcForm->VelocityOffset->position(), -64);
+        QVERIFY(!ProcForm->ShiftEnabled->isChecked());
+        QCOMPARE(ProcForm->ShiftFromLabel->text(), QStringLiteral("(unused)"));
+        QCOMPARE(ProcForm->ShiftToLabel->text(), QStringLiteral("(unused)"));
+        QVERIFY(ProcForm->ShiftFrom->text().isEmpty() && !ProcForm->ShiftFrom->isEnabled());
+        QCOMPARE(ProcForm->CompanderRatioLabel->text(), QStringLiteral("N/A"));
+        QCOMPARE(ProcForm->splitNumLabels[0]->text(), QStringLiteral("(0)"));
+        QCOMPARE(ProcForm->splitNoteLabels[0]->text(), QStringLiteral("C-2"));
+        QCOMPARE(ProcForm->focusWidget(), ProcForm->QuitButton);
+        QVERIFY(ProcForm->workingBlock == ProcessorBlock());
+    }
+
+    void loadingStoresNothingEvenOutsideTheTrackBarRanges() {
+        ProcessorBlock odd;
+        odd.setDelayRepeats(9);
+        odd.setProcessingChannel(20);
+        odd.setCompanderRatio(3); // compander off
+        odd.setCrossoverThreshold(200);
+        odd.setSplitNote(130, 1);
+        odd.setByte(1, 0x88); // bits without a field
+        odd.setByte(11, 0xAB);
+        BlockA() = odd;
+        EditA();
+        QVERIFY(ProcForm->workingBlock == odd);
+        QCOMPARE(ProcForm->DelayAmount->position(), 7);
+        QCOMPARE(ProcForm->ChannelTrackBar->position(), 16);
+        Click(ProcForm->SaveButton);
+        QVERIFY(BlockA() == odd);
+        EditA();
+        Drag(ProcForm->DelayAmount, 6);
+        QCOMPARE(ProcForm->workingBlock.delayRepeats(), 6);
+    }
+
+    void omniOnSixteenAndUncheckingStores15() {
+        BlockA().setProcessingChannel(16);
+        EditA();
+        QVERIFY(ProcForm->ChannelOmni->isChecked());
+        QVERIFY(!ProcForm->ChannelTrackBar->isEnabled());
+        QCOMPARE(ProcForm->ChannelTrackBar->position(), 1);
+        Click(ProcForm->ChannelOmni);
+        QCOMPARE(ProcForm->workingBlock.processingChannel(), 15);
+        QCOMPARE(ProcForm->ChannelTrackBar->position(), 16);
+        QVERIFY(ProcForm->ChannelTrackBar->isEnabled());
+        Drag(ProcForm->ChannelTrackBar, 4);
+        QCOMPARE(ProcForm->workingBlock.processingChannel(), 3);
+        Click(ProcForm->ChannelOmni);
+        QCOMPARE(ProcForm->workingBlock.processingChannel(), 16);
+    }
+
+    void countZeroClearsTheAlternateEchoSwitch() {
+        ProcessorBlock& b = BlockA();
+        b.setDelayRepeats(3);
+        b.setDelayNoteTempo(1);
+        b.setAltEchoOn(1);
+        b.setAltEchoChannel(5);
+        b.setVelocityOffset(-5);
+        EditA();
+        QVERIFY(ProcForm->AlternateChannelEnable->isChecked());
+        QCOMPARE(ProcForm->AlternateChannel->position(), 6);
+        Drag(ProcForm->DelayAmount, 0);
+        QCOMPARE(ProcForm->workingBlock.altEchoOn(), 0);
+        QVERIFY(!ProcForm->AlternateChannelEnable->isEnabled());
+        QVERIFY(!ProcForm->AlternateChannelEnable->isChecked());
+        Drag(ProcForm->DelayAmount, 2);
+        QVERIFY(ProcForm->AlternateChannelEnable->isEnabled());
+        QVERIFY(!ProcForm->AlternateChannelEnable->isChecked());
+        QCOMPARE(ProcForm->DelayMode->itemIndex(), 1);
+        QCOMPARE(ProcForm->VelocityOffset->position(), -5);
+        QVERIFY(ProcForm->VelocityOffset->isEnabled());
+        QVERIFY(ProcForm->DelayTempo->isEnabled() && !ProcForm->DelayTime->isEnabled());
+        Click(ProcForm->AlternateChannelEnable);
+        QCOMPARE(ProcForm->workingBlock.altEchoOn(), 1);
+        QCOMPARE(ProcForm->AlternateChannel->position(), 6);
+        Drag(ProcForm->AlternateChannel, 16);
+        QCOMPARE(ProcForm->workingBlock.altEchoChannel(), 15);
+        Drag(ProcForm->VelocityOffset, -64);
+        QCOMPARE(ProcForm->workingBlock.byte(14), 192);
+    }
+
+    void aStoredSwitchWithCountZeroIsShownCheckedAndDisabled() {
+        BlockA().setAltEchoOn(1);
+        EditA();
+        QVERIFY(ProcForm->AlternateChannelEnable->isChecked());
+        QVERIFY(!ProcForm->AlternateChannelEnable->isEnabled());
+        QCOMPARE(ProcForm->workingBlock.altEchoOn(), 1);
+    }
+
+    void delayDivisorAndDelayBoxesStoreNothing() {
+        ProcessorBlock& b = BlockA();
+        b.setDelayRepeats(2);
+        b.setDelayNoteTempo(1);
+        b.setByte(11, 10);
+        b.setByte(12, 0x23);
+        const ProcessorBlock stored = b;
+        EditA();
+        QCOMPARE(ProcForm->DelayTempo->text(), QStringLiteral("138"));
+        QCOMPARE(ProcForm->DelayMult->text(), QStringLiteral("1"));
+        QCOMPARE(ProcForm->DelayDivisor->itemIndex(), 0);
+        Click(ProcForm->DelayDivisor->item(1));
+        Type(ProcForm->DelayTempo, QStringLiteral("99"));
+        Click(ProcForm->DelayMode->item(0)); // milliseconds
+        QCOMPARE(ProcForm->workingBlock.delayNoteTempo(), 0);
+        QVERIFY(!ProcForm->DelayDivisor->isEnabled());
+        QCOMPARE(Look(ProcForm->DelayTime), TProcForm::ActiveLook());
+        QCOMPARE(ProcForm->DelayTempo->text(), QStringLiteral("13899")); // texts stay as they are
+        Type(ProcForm->DelayTime, QStringLiteral("5"));
+        Click(ProcForm->DelayMode->item(1));
+        Click(ProcForm->SaveButton);
+        QVERIFY(BlockA() == stored);
+        EditA();
+        Type(ProcForm->DelayTempo, QStringLiteral("7"));
+        Click(ProcForm->RevertButton);
+        QCOMPARE(ProcForm->DelayTempo->text(), QStringLiteral("138"));
+        QVERIFY(ProcForm->isVisible());
+    }
+
+    void shiftEntriesTakeOneToSixteen() {
+        EditA();
+        Click(ProcForm->ShiftEnabled);
+        QCOMPARE(ProcForm->workingBlock.shiftOn(), 1);
+        QCOMPARE(ProcForm->ShiftMode->itemIndex(), 0);
+        QCOMPARE(ProcForm->ShiftFromLabel->text(), QStringLiteral("By"));
+        QCOMPARE(ProcForm->ShiftFrom->text(), QStringLiteral("1"));
+        // Each keystroke is an entry of its own: "17" passes through "1", then becomes "1".
+        const struct {
+            const char* entry;
+            bool pasted;
+            const char* shown;
+            int stored;
+        } cases[] = {{"12", false, "12", 11},   {"17", false, "1", 0},    {"16", false, "16", 15},
+                     {"0", false, "1", 0},      {"256", true, "1", 0},    {"259", true, "259", 2},
+                     {"-250", true, "-250", 5}, {"$10", true, "$10", 15}};
+        for (const auto& c : cases) {
+            ProcForm->ShiftFrom->selectAll();
+            if (c.pasted) {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(c.entry));
+                QTest::keyClick(ProcForm->ShiftFrom, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                Type(ProcForm->ShiftFrom, QString::fromLatin1(c.entry));
+            }
+            QCOMPARE(ProcForm->ShiftFrom->text(), QString::fromLatin1(c.shown));
+            QCOMPARE(int(ProcForm->workingBlock.shiftFrom()), c.stored);
+        }
+        QVERIFY(Errors().isEmpty());
+        ProcForm->ShiftFrom->selectAll();
+        QTest::keyClick(ProcForm->ShiftFrom, Qt::Key_Backspace);
+        QCOMPARE(Errors(), QStringList{QStringLiteral("'' is not a valid integer value")});
+        QCOMPARE(int(ProcForm->workingBlock.shiftFrom()), 15); // kept from "$10"
+        QVERIFY(ProcForm->ShiftFrom->text().isEmpty());
+    }
+
+    void switchingShiftOffAndOnBringsBackTheStoredValues() {
+        ProcessorBlock& b = BlockA();
+        b.setShiftOn(1);
+        b.setShiftReassign(1);
+        b.setShiftFrom(3);
+        b.setShiftTo(12);
+        EditA();
+        QCOMPARE(ProcForm->ShiftFromLabel->text(), QStringLiteral("From"));
+        QCOMPARE(ProcForm->ShiftToLabel->text(), QStringLiteral("To"));
+        QCOMPARE(ProcForm->ShiftTo->text(), QStringLiteral("13"));
+        QCOMPARE(Look(ProcForm->ShiftTo), TProcForm::ActiveLook());
+        Click(ProcForm->ShiftEnabled);
+        QVERIFY(!ProcForm->ShiftMode->isEnabled());
+        QCOMPARE(Look(ProcForm->ShiftLabel), TProcForm::InactiveLook());
+        Click(ProcForm->ShiftEnabled);
+        QCOMPARE(ProcForm->ShiftMode->itemIndex(), 1);
+        QCOMPARE(ProcForm->ShiftFrom->text(), QStringLiteral("4"));
+        QCOMPARE(ProcForm->ShiftTo->text(), QStringLiteral("13"));
+        QVERIFY(ProcForm->workingBlock == b);
+        Click(ProcForm->ShiftMode->item(0));
+        QCOMPARE(ProcForm->ShiftToLabel->text(), QStringLiteral("(unused)"));
+        QVERIFY(!ProcForm->ShiftTo->isEnabled());
+        QCOMPARE(ProcForm->workingBlock.shiftReassign(), 0);
+        QCOMPARE(int(ProcForm->workingBlock.shiftTo()), 12);
+    }
+
+    void saveGoesIntoThePatchCurrentAtThatMomentKeepingSpareBits() {
+        Patches[1].procA.setByte(13, 0xE0);
+        EditA();
+        Click(ProcForm->Compander);
+        ActivateMainWindow();
+        PressKey(Qt::Key_Up); // patch 2 while the editor is open
+        Click(ProcForm->SaveButton);
+        QVERIFY(ProcForm->isHidden());
+        QVERIFY(Patches[0].procA == ProcessorBlock());
+        QCOMPARE(Patches[1].procA.companderOn(), 1);
+        QCOMPARE(Patches[1].procA.byte(13), 0xE0);
+        QVERIFY(Patches[1].procB == ProcessorBlock());
+    }
+
+    void editProcBWhileAIsOpenReplacesTheWorkingCopy() {
+        BlockA().setTranspose(5);
+        Patches[0].procB.setTranspose(-7);
+        EditA();
+        Drag(ProcForm->Transpose, 20);
+        EditB();
+        QCOMPARE(ProcForm->WhichProcessor->text(), QStringLiteral("B"));
+        QCOMPARE(ProcForm->Transpose->position(), -7);
+        QCOMPARE(ProcForm->Transpose_Label->text(), QStringLiteral("-7"));
+        Click(ProcForm->SaveButton);
+        QCOMPARE(BlockA().transpose(), 5);
+        QCOMPARE(Patches[0].procB.transpose(), -7);
+    }
+
+    void quitAndTheCloseBoxStoreNothing() {
+        EditA();
+        Click(ProcForm->filterBoxes[0]);
+        Click(ProcForm->QuitButton);
+        QVERIFY(ProcForm->isHidden());
+        EditA();
+        Click(ProcForm->filterBoxes[0]);
+        ProcForm->close();
+        QVERIFY(ProcForm->isHidden());
+        QVERIFY(BlockA() == ProcessorBlock());
+    }
+
+    void eachFilterChangesOnlyItsOwnBit() {
+        BlockA().setByte(3, 0x80);
+        EditA();
+        for (int i = 0; i < 7; ++i) {
+            Click(ProcForm->filterBoxes[static_cast<size_t>(i)]);
+            QCOMPARE(ProcForm->workingBlock.byte(3), 0x80 | (1 << i));
+            Click(ProcForm->filterBoxes[static_cast<size_t>(i)]);
+            QCOMPARE(ProcForm->workingBlock.byte(3), 0x80);
+        }
+    }
+
+    void compander() {
+        ProcessorBlock& b = BlockA();
+        b.setCompanderOn(1);
+        b.setCompanderRatio(3);
+        b.setCompanderLevel(40);
+        EditA();
+        QCOMPARE(ProcForm->CompanderRatioLabel->text(), QStringLiteral("1:0.75"));
+        Click(ProcForm->Compander);
+        QCOMPARE(ProcForm->CompanderRatioLabel->text(), QStringLiteral("N/A"));
+        QCOMPARE(ProcForm->CompanderRatio->position(), 1);
+        QCOMPARE(ProcForm->CompanderLevel->position(), 0);
+        QVERIFY(!ProcForm->CompanderRatio->isEnabled());
+        QCOMPARE(int(ProcForm->workingBlock.companderRatio()), 3);
+        Click(ProcForm->Compander);
+        QCOMPARE(ProcForm->CompanderRatioLabel->text(), QStringLiteral("1:0.75"));
+        QCOMPARE(ProcForm->CompanderLevel->position(), 40);
+        Drag(ProcForm->CompanderRatio, 12);
+        QCOMPARE(ProcForm->CompanderRatioLabel->text(), QStringLiteral("1:3.00"));
+        QCOMPARE(int(ProcForm->workingBlock.companderRatio()), 12);
+
+        BlockA() = ProcessorBlock();
+        EditA();
+        Click(ProcForm->Compander); // the stored step 0 lies below the range
+        QCOMPARE(ProcForm->CompanderRatioLabel->text(), QStringLiteral("1:0.25"));
+        QCOMPARE(int(ProcForm->workingBlock.companderRatio()), 1);
+    }
+
+    void crossover() {
+        BlockA().setCrossoverThreshold(100);
+        EditA();
+        QVERIFY(!ProcForm->CrossoverThreshold->isEnabled());
+        QCOMPARE(ProcForm->CrossoverThreshold->position(), 100);
+        Click(ProcForm->VelocityCrossover);
+        Click(ProcForm->VelocityCrossover);
+        QVERIFY(!ProcForm->CrossoverThreshold->isEnabled());
+        QCOMPARE(ProcForm->CrossoverThreshold->position(), 0);
+        QCOMPARE(int(ProcForm->workingBlock.crossoverThreshold()), 100);
+
+        BlockA().setCrossoverOn(1);
+        BlockA().setCrossoverChannel(5);
+        EditA();
+        QCOMPARE(ProcForm->CrossoverChannel->position(), 6);
+        Click(ProcForm->SaveButton);
+        QCOMPARE(int(BlockA().crossoverChannel()), 5);
+    }
+
+    void transpositionAndSplits() {
+        BlockA().setSplitChannel(15, 3);
+        EditA();
+        QCOMPARE(ProcForm->splitChannels[0]->position(), 1);
+        QCOMPARE(ProcForm->splitChannels[3]->position(), 16);
+        Drag(ProcForm->Transpose, -12);
+        QCOMPARE(ProcForm->Transpose_Label->text(), QStringLiteral("-12"));
+        QCOMPARE(ProcForm->workingBlock.byte(19), 244);
+        Drag(ProcForm->splitChannels[1], 10);
+        QCOMPARE(int(ProcForm->workingBlock.splitChannel(1)), 9);
+        Drag(ProcForm->splitNotes[2], 60);
+        QCOMPARE(ProcForm->splitNoteLabels[2]->text(), QStringLiteral("C3"));
+        QCOMPARE(ProcForm->splitNumLabels[2]->text(), QStringLiteral("(60)"));
+        QCOMPARE(int(ProcForm->workingBlock.splitNote(2)), 60);
+    }
+
+    void logoColourCountsFromStartUpAndWraps() {
+        const struct {
+            int32_t tick;
+            QColor colour;
+            int32_t next;
+        } cases[] = {{0, QColor(0, 0, 0), 1},
+                     {33, QColor(8, 1, 0), 34},
+                     {(1 << 21) + 1, QColor(8, 0, 0), (1 << 21) + 2},
+                     {INT32_MAX, QColor(0xF8, 0xFF, 0xFF), 0}};
+        for (const auto& c : cases) {
+            logoTick = c.tick;
+            ProcForm->Timer1Timer();
+            QCOMPARE(ProcForm->QuelmLabel->palette().color(QPalette::WindowText), c.colour);
+            QCOMPARE(logoTick, c.next);
+        }
+        QCOMPARE(ProcForm->Timer1->interval(), 100);
+        QVERIFY(ProcForm->Timer1->isActive()); // ticking while hidden
+    }
+};
+
+QTEST_MAIN(ProcessorEditorTest)
+#include "ProcessorEditorTest.moc"
