@@ -7,10 +7,10 @@
 #include "toolkit/IntText.h"
 #include "toolkit/StringGrid.h"
 
-#include <QWindow>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QWindow>
 
 void TForm1::ScrollBar1Change() {
     StorePatchName();

@@ -26,7 +26,14 @@ mode_t FileType(const QString& path) {
 }
 
 void WriteAll(QFileDevice& file, const QString& path, const QByteArray& bytes) {
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError)
+    // A short write carries no error; the next attempt fails with the system's reason.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            Fail("Could not save", path, file.errorString());
+        done += written;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError)
         Fail("Could not save", path, file.errorString());
 }
 
@@ -59,7 +66,8 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes) {
         Fail("Could not save", path, QStringLiteral("it is not a regular file"));
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a failing write reports the system's reason rather than a late flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         Fail("Could not save", path, file.errorString());
     try {
         WriteAll(file, path, bytes);

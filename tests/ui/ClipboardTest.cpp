@@ -26,7 +26,9 @@ Patch FullPatch(const char* name, int seed) {
     return p;
 }
 
-void GoToPatch(int number) { Form1->ScrollBar1->setValue(51 - number); }
+void GoToPatch(int number) {
+    Form1->ScrollBar1->setValue(51 - number);
+}
 
 } // namespace
 

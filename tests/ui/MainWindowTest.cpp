@@ -39,7 +39,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(Form1->RadioGroup1->item(2)->text(), QStringLiteral("None"));
         QVERIFY(Form1->SongName->text().isEmpty());
         for (QLineEdit* box : Form1->findChildren<QLineEdit*>())
-            if (box->objectName().startsWith(QLatin1String("Synth")) || box->objectName().startsWith(QLatin1String("Chan")))
+            if (box->objectName().startsWith(QLatin1String("Synth")) ||
+                box->objectName().startsWith(QLatin1String("Chan")))
                 QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
         for (int g = 1; g <= 8; ++g)
             for (int row = 0; row < 8; ++row)
@@ -114,7 +115,8 @@ class MainWindowTest : public QObject {
         } cases[] = {
             {Qt::CTRL | Qt::Key_O, Form1->Open1, "Select a Sysex (Patch set) File"},
             {Qt::CTRL | Qt::Key_S, Form1->Save1, "Save to Sysex (Patch set) or Synth Data File"},
-            {Qt::CTRL | Qt::Key_T, Form1->SaveCurrentPatch1, "Save to Sysex (Patch set) or Synth Data File"},
+            {Qt::CTRL | Qt::Key_T, Form1->SaveCurrentPatch1,
+             "Save to Sysex (Patch set) or Synth Data File"},
         };
         for (const auto& c : cases) {
             QSignalSpy ran(c.item, &QAction::triggered);
@@ -134,7 +136,8 @@ class MainWindowTest : public QObject {
             QTest::keyClick(Form1, key);
             QVERIFY(SorryForm->isVisible());
         }
-        QCOMPARE(SorryForm->Label1->text(), QStringLiteral("Sorry, MIDI is not yet implemented in this version."));
+        QCOMPARE(SorryForm->Label1->text(),
+                 QStringLiteral("Sorry, MIDI is not yet implemented in this version."));
         QCOMPARE(SorryForm->windowTitle(), QStringLiteral("   : ("));
         int notices = 0;
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -43,9 +43,9 @@ class NavigationTest : public QObject {
             int from;
             Qt::Key key;
             int to;
-        } cases[] = {{1, Qt::Key_Up, 2},       {45, Qt::Key_PageUp, 50}, {5, Qt::Key_PageDown, 1},
-                     {1, Qt::Key_Down, 1},     {50, Qt::Key_Up, 50},     {20, Qt::Key_PageUp, 30},
-                     {20, Qt::Key_Down, 19},   {1, Qt::Key_Left, 1}};
+        } cases[] = {{1, Qt::Key_Up, 2},     {45, Qt::Key_PageUp, 50}, {5, Qt::Key_PageDown, 1},
+                     {1, Qt::Key_Down, 1},   {50, Qt::Key_Up, 50},     {20, Qt::Key_PageUp, 30},
+                     {20, Qt::Key_Down, 19}, {1, Qt::Key_Left, 1}};
         for (const auto& c : cases) {
             GoToPatch(c.from);
             FocusElsewhere();
@@ -158,7 +158,8 @@ class NavigationTest : public QObject {
         PressKey(Qt::Key_Up);
         QCOMPARE(Form1->clientArea()->grab().toImage().pixelColor(136, 280), QColor(Qt::black));
         PressKey(Qt::Key_Down);
-        QCOMPARE(Form1->clientArea()->grab().toImage().pixelColor(136, 280), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(Form1->clientArea()->grab().toImage().pixelColor(136, 280),
+                 QColor(0xC0, 0xC0, 0xC0));
     }
 };
 

@@ -22,10 +22,16 @@ using namespace Fixture;
 
 namespace {
 
-ProcessorBlock& BlockA() { return Patches[static_cast<size_t>(Form1->currentPatch)].procA; }
+ProcessorBlock& BlockA() {
+    return Patches[static_cast<size_t>(Form1->currentPatch)].procA;
+}
 
-void EditA() { QTest::mouseClick(Form1->EditProcButtonA, Qt::LeftButton); }
-void EditB() { QTest::mouseClick(Form1->EditProcButtonB, Qt::LeftButton); }
+void EditA() {
+    QTest::mouseClick(Form1->EditProcButtonA, Qt::LeftButton);
+}
+void EditB() {
+    QTest::mouseClick(Form1->EditProcButtonB, Qt::LeftButton);
+}
 
 void Click(QAbstractButton* button) {
     QVERIFY(button->isEnabled());
@@ -43,7 +49,9 @@ void Type(QLineEdit* box, const QString& text) {
     QTest::keyClicks(box, text);
 }
 
-QColor Look(const QWidget* w) { return w->palette().color(w->backgroundRole()); }
+QColor Look(const QWidget* w) {
+    return w->palette().color(w->backgroundRole());
+}
 
 } // namespace
 
@@ -62,10 +70,10 @@ class ProcessorEditorTest : public QObject {
         QVERIFY(ProcForm->ChannelTrackBar->isEnabled());
         QCOMPARE(ProcForm->ChannelTrackBar->position(), 1);
         QCOMPARE(ProcForm->DelayAmount->position(), 0);
-        for (QWidget* w : std::initializer_list<QWidget*>{ProcForm->DelayMode, ProcForm->DelayDivisor,
-                                                          ProcForm->DelayTime, ProcForm->DelayTempo,
-                                                          ProcForm->DelayMult, ProcForm->AlternateChannelEnable,
-                                                          ProcForm->AlternateChannel, ProcForm->VelocityOffset})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 ProcForm->DelayMode, ProcForm->DelayDivisor, ProcForm->DelayTime,
+                 ProcForm->DelayTempo, ProcForm->DelayMult, ProcForm->AlternateChannelEnable,
+                 ProcForm->AlternateChannel, ProcForm->VelocityOffset})
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         QCOMPARE(ProcForm->DelayMode->itemIndex(), -1);
         QCOMPARE(ProcForm->DelayTime->text(), QStringLiteral("0"));
@@ -199,8 +207,8 @@ class ProcessorEditorTest : public QObject {
             bool pasted;
             const char* shown;
             int stored;
-        } cases[] = {{"12", false, "12", 11},   {"17", false, "1", 0},    {"16", false, "16", 15},
-                     {"0", false, "1", 0},      {"256", true, "1", 0},    {"259", true, "259", 2},
+        } cases[] = {{"12", false, "12", 11},   {"17", false, "1", 0},   {"16", false, "16", 15},
+                     {"0", false, "1", 0},      {"256", true, "1", 0},   {"259", true, "259", 2},
                      {"-250", true, "-250", 5}, {"$10", true, "$10", 15}};
         for (const auto& c : cases) {
             ProcForm->ShiftFrom->selectAll();

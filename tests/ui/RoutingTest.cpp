@@ -4,8 +4,8 @@
 #include "app/ClientArea.h"
 
 #include <QLabel>
-#include <QPaintEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -14,11 +14,21 @@ using namespace Fixture;
 
 namespace {
 
-QPushButton* In(int index) { return Form1->inputButtons[static_cast<size_t>(index)]; }
-QPushButton* Out(int index) { return Form1->outputButtons[static_cast<size_t>(index)]; }
-void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-void MoveTo(QPoint at) { QTest::mouseMove(Form1->clientArea(), at); }
-QImage Surface() { return Form1->clientArea()->grab().toImage(); }
+QPushButton* In(int index) {
+    return Form1->inputButtons[static_cast<size_t>(index)];
+}
+QPushButton* Out(int index) {
+    return Form1->outputButtons[static_cast<size_t>(index)];
+}
+void Click(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+void MoveTo(QPoint at) {
+    QTest::mouseMove(Form1->clientArea(), at);
+}
+QImage Surface() {
+    return Form1->clientArea()->grab().toImage();
+}
 
 // Collects what the client area repaints.
 class PaintRecorder : public QObject {
@@ -83,7 +93,9 @@ class RoutingTest : public QObject {
             QPushButton* first;
             QPushButton* second;
             bool repaints;
-        } cases[] = {{In(0), In(0), false}, {Out(9), Out(9), false}, {In(0), In(1), true},
+        } cases[] = {{In(0), In(0), false},
+                     {Out(9), Out(9), false},
+                     {In(0), In(1), true},
                      {Out(2), Out(8), true}};
         for (const auto& c : cases) {
             PaintRecorder recorder;

@@ -31,7 +31,9 @@ void StopEditor() {
     SetExceptionRecorder({});
 }
 
-StringGrid* Grid(int number) { return Form1->patchChainGrids.at(static_cast<size_t>(number - 1)); }
+StringGrid* Grid(int number) {
+    return Form1->patchChainGrids.at(static_cast<size_t>(number - 1));
+}
 
 void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text) {
     grid->setFocus();
@@ -43,7 +45,9 @@ void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text) {
     QTest::keyClicks(editor, text);
 }
 
-void PressKey(int key) { QTest::keyClick(Form1->windowHandle(), static_cast<Qt::Key>(key)); }
+void PressKey(int key) {
+    QTest::keyClick(Form1->windowHandle(), static_cast<Qt::Key>(key));
+}
 
 void ActivateMainWindow() {
     Form1->activateWindow();

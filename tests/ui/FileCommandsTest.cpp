@@ -1,0 +1,318 @@
+// Open, Save All Patches and Save Current Patch with real files in a temporary folder.
+
+#include "WindowFixture.h"
+#include "files/SysExImage.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Fixture;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+void Run(QAction* command, const QString& path) {
+    FileDialog::SetNextFileName(path);
+    command->trigger();
+}
+
+QByteArray Image(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+// Every member of every patch holds something the device record keeps.
+void FillPatchSet() {
+    for (int p = 0; p < kPatchCount; ++p) {
+        Patch& patch = Patches[static_cast<size_t>(p)];
+        patch = Patch();
+        patch.patchName = "SONG " + std::to_string(p + 1);
+        for (int o = 0; o < kOutputPortCount; ++o)
+            Connect(patch, (o * 3 + p) % kInputPortCount, o);
+        for (int i = 0; i < 8; ++i) {
+            patch.chainPatch[static_cast<size_t>(i)] = std::to_string((p + i * 31) % 256);
+            patch.chainChan[static_cast<size_t>(i)] = std::to_string(1 + (p + i) % 16);
+            patch.chainOutput[static_cast<size_t>(i)] = i;
+        }
+        for (int k = 0; k < ProcessorBlock::kSize; ++k) {
+            patch.procA.setByte(k, static_cast<uint8_t>(p * 5 + k));
+            patch.procB.setByte(k, static_cast<uint8_t>(250 - p - k));
+        }
+        patch.procA.setByte(13, patch.procA.byte(13) & 0x1F);
+        patch.procB.setByte(13, patch.procB.byte(13) & 0x1F);
+    }
+}
+
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir folder;
+
+    QString Path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+  private slots:
+    void init() { StartEditor(); }
+    void cleanup() { StopEditor(); }
+
+    void dialogsOfferBothFormatsInEitherCase() {
+        Run(Form1->Open1, QString());
+        const FileDialogSettings open = FileDialog::LastSettings();
+        QCOMPARE(open.title, QStringLiteral("Select a Sysex (Patch set) File"));
+        QCOMPARE(open.defaultExtension, QStringLiteral("syx"));
+        QCOMPARE(FileDialog::NameFilters(open.filter),
+                 (QStringList{QStringLiteral("Sysex Files (*.SYX *.syx)"),
+                              QStringLiteral("Synth Definition Data Files (*.DAT *.dat)"),
+                              QStringLiteral("All Files (*)")}));
+        Run(Form1->SaveCurrentPatch1, QString());
+        QCOMPARE(FileDialog::LastSettings().title,
+                 QStringLiteral("Save to Sysex (Patch set) or Synth Data File"));
+        QVERIFY(Errors().isEmpty()); // cancelled dialogs say nothing
+    }
+
+    void saveAllThenOpenGivesBackEveryPatch() {
+        FillPatchSet();
+        const PatchSet saved = Patches;
+        Run(Form1->Save1, Path("set.syx"));
+        QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
+        const QByteArray bytes = ReadAll(Path("set.syx"));
+        QCOMPARE(bytes.size(), 4158);
+        QCOMPARE(bytes.left(6), QByteArray::fromHex("F00000070E01"));
+        for (int p = 0; p < kPatchCount; ++p) {
+            DeviceRecord record{};
+            EncodePatchRecord(saved[static_cast<size_t>(p)], record.data());
+            QCOMPARE(bytes.mid(6 + 83 * p, 83),
+                     QByteArray(reinterpret_cast<const char*>(record.data()), 83));
+        }
+        QCOMPARE(uint8_t(bytes[4156]),
+                 DumpChecksum(reinterpret_cast<const uint8_t*>(bytes.constData()) + 6, 4150));
+        QCOMPARE(uint8_t(bytes[4157]), uint8_t{0xF7});
+
+        Form1->Neweraseall1->trigger();
+        Run(Form1->Open1, Path("set.syx"));
+        QVERIFY(Errors().isEmpty());
+        for (size_t p = 0; p < kPatchCount; ++p) {
+            const Patch& back = Patches[p];
+            const Patch& before = saved[p];
+            QCOMPARE(back.patchName, DecodeDeviceName(EncodeDeviceName(before.patchName).data()));
+            QVERIFY(back.connections == before.connections);
+            QVERIFY(back.chainPatch == before.chainPatch);
+            QVERIFY(back.chainChan == before.chainChan);
+            QVERIFY(back.chainOutput == before.chainOutput);
+            QVERIFY(back.procA == before.procA);
+            QVERIFY(back.procB == before.procB);
+        }
+        QCOMPARE(Form1->SongName->text(), QStringLiteral("SONG 1    ")); // the view is refreshed
+        QCOMPARE(Grid(1)->cell(0, 0), QString::fromStdString(saved[0].chainPatch[0]));
+    }
+
+    void saveCurrentPatchOfAnEmptyPatch() {
+        Run(Form1->SaveCurrentPatch1, Path("empty.syx"));
+        QCOMPARE(ReadAll(Path("empty.syx")), QByteArray::fromHex("F00000070E01") +
+                                                 QByteArray(83, '\0') +
+                                                 QByteArray::fromHex("7FF7"));
+    }
+
+    void aSinglePatchFileGoesIntoTheCurrentPatchOnly() {
+        Patch solo;
+        solo.patchName = "FROM THREE";
+        WriteAll(Path("solo.SYX"), Image(BuildSinglePatchImage(solo)));
+        Patches[2].patchName = "THREE";
+        Form1->ScrollBar1->setValue(51 - 17);
+        Run(Form1->Open1, Path("solo.SYX"));
+        QCOMPARE(Patches[16].patchName, std::string("FROM THREE"));
+        QCOMPARE(Patches[16].connections.size(), size_t{10});
+        QCOMPARE(Patches[2].patchName, std::string("THREE"));
+        QCOMPARE(Form1->currentPatch, 16);
+        QCOMPARE(Form1->SongName->text(), QStringLiteral("FROM THREE"));
+    }
+
+    void aLongerFileIsReadByItsFirst4158Bytes() {
+        FillPatchSet();
+        QByteArray bytes = Image(BuildAllPatchesImage(Patches));
+        bytes.append(QByteArray(842, '\x55'));
+        WriteAll(Path("long.syx"), bytes);
+        const PatchSet expected = Patches;
+        Form1->Neweraseall1->trigger();
+        Run(Form1->Open1, Path("long.syx"));
+        QVERIFY(Errors().isEmpty());
+        QVERIFY(Patches[49].procB == expected[49].procB);
+    }
+
+    void filesOfOtherSizesChangeNothingAndSayWhy() {
+        for (int size : {90, 92, 0}) {
+            Patches[0].patchName = "KEEP";
+            QByteArray bytes = Image(BuildSinglePatchImage(Patch()));
+            bytes.resize(size, '\0');
+            WriteAll(Path("odd.syx"), bytes);
+            Errors().clear();
+            Run(Form1->Open1, Path("odd.syx"));
+            QCOMPARE(Patches[0].patchName, std::string("KEEP"));
+            QCOMPARE(Errors().size(), 1);
+            QVERIFY(Errors()[0].contains(Path("odd.syx")));
+            QVERIFY(Errors()[0].contains(QStringLiteral("The file is %1 bytes long").arg(size)));
+            QVERIFY(Errors()[0].contains(QStringLiteral("91 bytes")));
+            QVERIFY(Errors()[0].contains(QStringLiteral("4158 bytes")));
+        }
+    }
+
+    void aRefusedImageSaysWhatIsWrong() {
+        QByteArray bytes = Image(BuildAllPatchesImage(PatchSet()));
+        bytes[6 + 83 * 2 + 3] = 50; // a name code outside the character set
+        WriteAll(Path("bad.syx"), bytes);
+        Patches[2].patchName = "KEEP";
+        Run(Form1->Open1, Path("bad.syx"));
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY(Errors()[0].contains(QStringLiteral(
+            "Record 3, byte 175 of the file: name character code: expected 0 to 41, found 50.")));
+        QCOMPARE(Patches[2].patchName, std::string("KEEP"));
+    }
+
+    void aChecksumMismatchAsksAndNoKeepsThePatches() {
+        Patch p;
+        p.patchName = "DAMAGED";
+        QByteArray bytes = Image(BuildSinglePatchImage(p));
+        const auto expected = static_cast<uint8_t>(bytes[89]);
+        bytes[89] = static_cast<char>(expected ^ 0x10);
+        WriteAll(Path("sum.syx"), bytes);
+        MessageBox::SetNextAnswer(false);
+        Run(Form1->Open1, Path("sum.syx"));
+        const QString found = QString::number(expected ^ 0x10, 16).toUpper().rightJustified(2, '0');
+        const QString wanted = QString::number(expected, 16).toUpper().rightJustified(2, '0');
+        QVERIFY(MessageBox::LastQuestion().contains(
+            QStringLiteral("expected %1, found %2").arg(wanted, found)));
+        QVERIFY(Patches[0].patchName.empty());
+        MessageBox::SetNextAnswer(true);
+        Run(Form1->Open1, Path("sum.syx"));
+        QCOMPARE(Patches[0].patchName, std::string("DAMAGED   "));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    void theFormatIsChosenByTheLastThreeCharacters() {
+        Patches[0].patchName = "X";
+        Run(Form1->Save1, Path("song.Syx"));
+        QCOMPARE(ReadAll(Path("song.Syx")).size(), 4158);
+        Form1->synthInEdits[0]->setText(QStringLiteral("Keys"));
+        Run(Form1->Save1, Path("mydat"));
+        QVERIFY(ReadAll(Path("mydat")).startsWith("IN1:Keys,\r\n"));
+        Run(Form1->Save1, Path("song.mid"));
+        Run(Form1->SaveCurrentPatch1, Path("song.mid"));
+        Run(Form1->SaveCurrentPatch1, Path("studio.dat"));
+        WriteAll(Path("tune.mid"), "MThd");
+        Run(Form1->Open1, Path("tune.mid"));
+        QVERIFY(!QFile::exists(Path("song.mid")));
+        QVERIFY(!QFile::exists(Path("studio.dat")));
+        QCOMPARE(Errors().size(), 4);
+        QVERIFY(
+            Errors()[0].contains(QStringLiteral("Save All Patches writes .syx and .dat files")));
+        QVERIFY(Errors()[1].contains(QStringLiteral("writes SysEx files (.syx) only")));
+        QVERIFY(Errors()[2].contains(QStringLiteral("studio.dat")));
+        QVERIFY(Errors()[3].contains(QStringLiteral("Open reads .syx and .dat files")));
+    }
+
+    void synthDefinitionWorkedExample() {
+        Form1->synthInEdits[0]->setText(QStringLiteral("Keyboard"));
+        Form1->chanInEdits[0]->setText(QStringLiteral("1"));
+        Form1->synthOutEdits[0]->setText(QStringLiteral("Bass Module"));
+        Form1->chanOutEdits[0]->setText(QStringLiteral("2"));
+        Form1->synthOutEdits[2]->setText(QStringLiteral("Drum Box"));
+        Form1->chanOutEdits[2]->setText(QStringLiteral("10"));
+        Run(Form1->Save1, Path("studio.DAT"));
+        QCOMPARE(
+            ReadAll(Path("studio.DAT")),
+            QByteArray("IN1:Keyboard,1\r\nIN2:,\r\nIN3:,\r\nIN4:,\r\nIN5:,\r\nIN6:,\r\n"
+                       "OUT1:Bass Module,2\r\nOUT2:,\r\nOUT3:Drum Box,10\r\nOUT4:,\r\nOUT5:,\r\n"
+                       "OUT6:,\r\nOUT7:,\r\nOUT8:,\r\n"));
+        for (QLineEdit* box : Form1->synthOutEdits)
+            box->setText(QStringLiteral("changed"));
+        Run(Form1->Open1, Path("studio.DAT"));
+        QCOMPARE(Form1->synthOutEdits[0]->text(), QStringLiteral("Bass Module"));
+        QCOMPARE(Form1->synthOutEdits[1]->text(), QString());
+        QCOMPARE(Form1->chanOutEdits[2]->text(), QStringLiteral("10"));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    void handWrittenSynthDefinitionAndTheConversionError() {
+        for (QLineEdit* box : Form1->synthInEdits)
+            box->setText(QStringLiteral("old"));
+        WriteAll(Path("rack.dat"), "// rack in the studio\nOUT3:Drum Box, Kit "
+                                   "A,10\n\nIN2:Organ,3\nINPUT:x,1\nIN3:Never,4\n");
+        Run(Form1->Open1, Path("rack.dat"));
+        QCOMPARE(Form1->synthOutEdits[2]->text(), QStringLiteral("Drum Box, Kit A"));
+        QCOMPARE(Form1->chanOutEdits[2]->text(), QStringLiteral("10"));
+        QCOMPARE(Form1->synthInEdits[1]->text(), QStringLiteral("Organ"));
+        QCOMPARE(Form1->synthInEdits[2]->text(), QStringLiteral("old")); // reading stopped
+        QCOMPARE(Errors(), QStringList{QStringLiteral("'P' is not a valid integer value")});
+    }
+
+    void failedSavesReportAndLeaveTheOldFile() {
+        FillPatchSet();
+        WriteAll(Path("plain"), "a regular file");
+        Run(Form1->Save1, Path("plain/set.syx"));
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY(Errors()[0].startsWith(
+            QStringLiteral("Could not save \"%1\"").arg(Path("plain/set.syx"))));
+
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), Path("full.syx")));
+        Run(Form1->SaveCurrentPatch1, Path("full.syx"));
+        QCOMPARE(Errors().size(), 2);
+        QVERIFY2(Errors()[1].contains(QStringLiteral("No space left on device")),
+                 qPrintable(Errors()[1]));
+
+        // A write that fails midway: the file-size limit is below the image.
+        const QByteArray old("the previous patch set");
+        WriteAll(Path("kept.syx"), old);
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &small);
+        Run(Form1->Save1, Path("kept.syx"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QCOMPARE(Errors().size(), 3);
+        QVERIFY2(Errors()[2].contains(QStringLiteral("File too large")), qPrintable(Errors()[2]));
+        QCOMPARE(ReadAll(Path("kept.syx")), old);
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("kept.syx*")}, QDir::Files),
+                 QStringList{QStringLiteral("kept.syx")}); // no temporary file left behind
+    }
+
+    void unreadableFilesAreReportedNotHung() {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder.syx")));
+        QVERIFY(::mkfifo(QFile::encodeName(Path("pipe.syx")).constData(), 0600) == 0);
+        Run(Form1->Open1, Path("folder.syx"));
+        Run(Form1->Open1, Path("pipe.syx"));
+        Run(Form1->Open1, Path("vanished.syx"));
+        QCOMPARE(Errors().size(), 3);
+        QVERIFY(Errors()[0].contains(QStringLiteral("not a regular file")));
+        QVERIFY(Errors()[1].contains(QStringLiteral("not a regular file")));
+        QVERIFY(Errors()[2].startsWith(
+            QStringLiteral("Could not open \"%1\"").arg(Path("vanished.syx"))));
+        QVERIFY(Errors()[2].contains(QStringLiteral("No such file")));
+    }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "FileCommandsTest.moc"
