@@ -1,19 +1,16 @@
 #pragma once
-// The editor's pictures, drawn in code so they stay sharp and need no image files.
+// The editor's pictures: a square badge, the title banner, the device's front panel and the
+// program icon. They are PNG resources rendered from tools/ArtworkDrawing.cpp.
 
 #include <QIcon>
 #include <QPixmap>
 
 namespace Artwork {
 
-// A square badge: a stylised jack socket with a patch cable, 121 x 121.
-QPixmap SquarePicture();
-// The title banner, 417 x 81.
-QPixmap Banner();
-// The device's front panel with its nineteen ports, 417 x 41.
-QPixmap FrontPanel();
-// The program icon, in several sizes.
-QIcon ProgramIcon();
-QPixmap IconPicture(int size);
+QPixmap SquarePicture(); // 121 x 121
+QPixmap Banner();        // 417 x 81
+QPixmap FrontPanel();    // 417 x 41
+QPixmap IconPicture();   // the icon at 128 x 128, for the About box
+QIcon ProgramIcon();     // the icon in several sizes, loaded as they are needed
 
 } // namespace Artwork

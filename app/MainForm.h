@@ -124,7 +124,7 @@ class TForm1 : public QMainWindow {
     void ConnectHandlers();
     Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch)]; }
     void RefreshView();
-    QRect BandRect(int endX, int endY) const;
+    QRegion BandRegion(int endX, int endY) const;
 
     ClientArea* clientArea_ = nullptr;
     bool penInverts_ = false;

@@ -31,7 +31,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     icon->setObjectName(QStringLiteral("ProgramIcon"));
     icon->setGeometry(8, 8, 65, 57);
     icon->setScaledContents(true);
-    icon->setPixmap(Artwork::IconPicture(128));
+    icon->setPixmap(Artwork::IconPicture());
 
     auto label = [panel](const char* name, const QString& text, int x, int y) {
         auto* l = new QLabel(text, panel);

@@ -40,7 +40,7 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
     }
 
     routingPending = false;
-    clientArea_->update(BandRect(bandEndX, bandEndY)); // erase the rubber band
+    clientArea_->update(BandRegion(bandEndX, bandEndY)); // erase the rubber band
     if (button == pendingButton)
         return;
 
@@ -82,14 +82,28 @@ void TForm1::FormMouseMove(int x, int y) {
     if (!routingPending)
         return;
     // Only the old and the new band are repainted, never the whole window.
-    clientArea_->update(BandRect(bandEndX, bandEndY));
+    clientArea_->update(BandRegion(bandEndX, bandEndY));
     bandEndX = x;
     bandEndY = y;
-    clientArea_->update(BandRect(bandEndX, bandEndY));
+    clientArea_->update(BandRegion(bandEndX, bandEndY));
 }
 
-QRect TForm1::BandRect(int endX, int endY) const {
-    return QRect(QPoint(anchorX, anchorY), QPoint(endX, endY)).normalized().adjusted(-1, -1, 1, 1);
+QRegion TForm1::BandRegion(int endX, int endY) const {
+    // A thin strip along the line: short pieces, each with its own small rectangle, so a
+    // diagonal band does not repaint the controls inside its bounding box.
+    constexpr int kPiece = 16;
+    const QPoint from(anchorX, anchorY);
+    const QPoint to(endX, endY);
+    const int pieces =
+        std::max(1, std::max(std::abs(endX - anchorX), std::abs(endY - anchorY)) / kPiece);
+    QRegion strip;
+    QPoint start = from;
+    for (int i = 1; i <= pieces; ++i) {
+        const QPoint end = from + (to - from) * i / pieces;
+        strip += QRect(start, end).normalized().adjusted(-1, -1, 1, 1);
+        start = end;
+    }
+    return strip;
 }
 
 void TForm1::FormPaint(QPainter& canvas) {

@@ -68,6 +68,17 @@ TProcForm::TProcForm(QWidget* owner) : QDialog(owner) {
     setFont(f);
     setFixedSize(670, 570);
 
+    // The logo timer ticks from start-up on; the controls are built at their first use.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, Guard([this] { Timer1Timer(); }));
+    Timer1->start();
+}
+
+void TProcForm::EnsureControls() {
+    if (QuitButton)
+        return;
     BuildHeaderAndButtons();
     BuildShiftGroup();
     BuildDelayGroup();
@@ -80,16 +91,11 @@ TProcForm::TProcForm(QWidget* owner) : QDialog(owner) {
     Bevel(this, {8, 434, 654, 2});
     Bevel(this, {8, 534, 654, 2});
 
-    // The window starts on an all-zero block, as a hand-off would show it.
+    SetLogoColour();
+    // The controls show the working copy, all zero until the first hand-off.
     LoadBlock(workingBlock);
     ConnectHandlers();
     ConnectGroupHandlers();
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, Guard([this] { Timer1Timer(); }));
-    Timer1->start();
 }
 
 void TProcForm::BuildHeaderAndButtons() {
@@ -187,6 +193,7 @@ void TProcForm::ConnectHandlers() {
 }
 
 void TProcForm::LoadBlock(const ProcessorBlock& block) {
+    EnsureControls();
     workingBlock = block;
     ShowChannel();
     ShowDelay();
@@ -425,6 +432,7 @@ void TProcForm::FormShow() {
 }
 
 void TProcForm::showEvent(QShowEvent* event) {
+    EnsureControls();
     QDialog::showEvent(event);
     Guarded([this] { FormShow(); });
     QuitButton->setFocus();
@@ -432,10 +440,16 @@ void TProcForm::showEvent(QShowEvent* event) {
 
 void TProcForm::Timer1Timer() {
     // 8 x logoTick read as 0x00BBGGRR, wrapping within 24 bits.
-    const uint32_t colour = (static_cast<uint32_t>(logoTick) * 8u) & 0xFFFFFFu;
+    logoColour_ = (static_cast<uint32_t>(logoTick) * 8u) & 0xFFFFFFu;
+    SetLogoColour();
+    logoTick = static_cast<int32_t>((static_cast<uint32_t>(logoTick) + 1u) & 0x7FFFFFFFu);
+}
+
+void TProcForm::SetLogoColour() {
+    if (!QuelmLabel)
+        return; // not built yet: the colour is applied when it is
     QPalette p = QuelmLabel->palette();
     p.setColor(QPalette::WindowText,
-               QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+               QColor(logoColour_ & 0xFF, (logoColour_ >> 8) & 0xFF, (logoColour_ >> 16) & 0xFF));
     QuelmLabel->setPalette(p);
-    logoTick = static_cast<int32_t>((static_cast<uint32_t>(logoTick) + 1u) & 0x7FFFFFFFu);
 }

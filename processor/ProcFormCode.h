@@ -27,6 +27,7 @@ ProcessorBlock ProcessorBlockOf(const Patch& patch, int processorNumber);
 // Copies the block by block assignment onto block A (number 1) or block B.
 void StoreBlock(Patch& patch, int processorNumber, const ProcessorBlock& block);
 
+// Its controls exist once EnsureControls has run (any hand-off, LoadBlock or show runs it).
 class TProcForm : public QDialog {
     Q_OBJECT
   public:
@@ -35,6 +36,9 @@ class TProcForm : public QDialog {
     ProcessorBlock workingBlock;
     int32_t processorNumber = 0;
 
+    // Builds the controls if they are not yet built. Start-up does not pay for them; the
+    // first hand-off or show does.
+    void EnsureControls();
     // Makes the block the working copy and shows it in every control; stores nothing.
     void LoadBlock(const ProcessorBlock& block);
     // Loads the block of the given processor of the current patch and shows the window.
@@ -147,6 +151,11 @@ class TProcForm : public QDialog {
     void ShowTransposition();
     void ShowSplits();
     void ShowSplitNoteLabels(int index, int note);
+
+    void SetLogoColour();
+
+    // The logo colour of the last tick, as 0x00BBGGRR.
+    uint32_t logoColour_ = 0;
 
     // A shift box's text taken in as the user's entry for its field.
     void TypedShiftEntry(QLineEdit* box, void (ProcessorBlock::*store)(int));

@@ -369,6 +369,10 @@ class ProcessorEditorTest : public QObject {
     }
 
     void logoColourCountsFromStartUpAndWraps() {
+        QVERIFY(ProcForm->Timer1->isActive()); // ticking from start-up, before any hand-off
+        QVERIFY(!ProcForm->QuelmLabel);
+        ProcForm->Timer1Timer(); // a tick before the controls exist only counts
+        EditA();
         const struct {
             int32_t tick;
             QColor colour;

@@ -176,11 +176,15 @@ class RoutingTest : public QObject {
         QVERIFY(recorder.paints >= 1);
         QVERIFY(!recorder.painted.isEmpty());
         QVERIFY2((recorder.painted - allowed).isEmpty(), "painted outside the two band rectangles");
-        const qint64 area = 733LL * 484;
+        // A strip along the two lines, far less than their bounding boxes.
         qint64 paintedArea = 0;
         for (const QRect& r : recorder.painted)
             paintedArea += qint64(r.width()) * r.height();
-        QVERIFY(paintedArea * 5 < area);
+        qint64 boxesArea = 0;
+        for (const QRect& r : allowed)
+            boxesArea += qint64(r.width()) * r.height();
+        QVERIFY2(paintedArea * 3 < boxesArea,
+                 qPrintable(QStringLiteral("%1 of %2").arg(paintedArea).arg(boxesArea)));
     }
 
     void linesAreBlackUntilTheFirstSelectionThenInvert() {

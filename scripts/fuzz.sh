@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for the given number of seconds
+# (default 60). New inputs go to a scratch folder; the committed seeds are only read.
+# Exits non-zero on any finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+scripts/setup.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUELM_FUZZ=ON -DQUELM_BUILD_UI=OFF > /dev/null
+cmake --build build-fuzz -j2 --target SysExImageFuzz SynthDefinitionFuzz
+for target in SysExImageFuzz:sysex SynthDefinitionFuzz:synth; do
+    name="${target%%:*}"
+    seeds="fuzz/corpus/${target##*:}"
+    scratch="build-fuzz/scratch/$name"
+    mkdir -p "$scratch"
+    echo "== $name for ${seconds}s"
+    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/$name-" "$scratch" "$seeds" 2>&1 | tail -n 12
+done

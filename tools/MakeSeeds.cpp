@@ -1,0 +1,78 @@
+// Development tool: writes the fuzz seed corpus (valid single and all-patches images, the
+// worked-example synth definition files, and a few broken inputs).
+//   make-seeds FUZZ_CORPUS_FOLDER
+
+#include "files/SynthDefinition.h"
+#include "files/SysExImage.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+void Write(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void Write(const std::filesystem::path& path, const Bytes& bytes) {
+    Write(path, std::string(bytes.begin(), bytes.end()));
+}
+
+PatchSet SampleSet() {
+    PatchSet set;
+    for (size_t p = 0; p < kPatchCount; ++p) {
+        Patch& patch = set[p];
+        patch.patchName = "SEED " + std::to_string(p + 1);
+        for (int o = 0; o < kOutputPortCount; ++o)
+            patch.connections.emplace_back(nullptr, static_cast<int32_t>((o + p) % 9), nullptr, o);
+        for (size_t i = 0; i < p % 9 && i < 8; ++i) {
+            patch.chainPatch[i] = std::to_string(p * 5 + i);
+            patch.chainChan[i] = std::to_string(1 + i * 2);
+            patch.chainOutput[i] = static_cast<int32_t>(i);
+        }
+        for (int k = 0; k < ProcessorBlock::kSize; ++k)
+            patch.procA.setByte(k, static_cast<uint8_t>(p * 11 + k * 3));
+        patch.procA.setByte(13, patch.procA.byte(13) & 0x1F);
+        patch.procB.setTranspose(-static_cast<int>(p));
+    }
+    return set;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const std::filesystem::path root = argc > 1 ? argv[1] : "fuzz/corpus";
+    const auto sysex = root / "sysex";
+    const auto synth = root / "synth";
+    std::filesystem::create_directories(sysex);
+    std::filesystem::create_directories(synth);
+
+    Patch piano;
+    piano.patchName = "PIANO 2";
+    Write(sysex / "empty-single.syx", BuildSinglePatchImage(Patch()));
+    Write(sysex / "piano2-single.syx", BuildSinglePatchImage(piano));
+    const PatchSet set = SampleSet();
+    Write(sysex / "sample-set.syx", BuildAllPatchesImage(set));
+    Write(sysex / "empty-set.syx", BuildAllPatchesImage(PatchSet()));
+    Bytes longer = BuildAllPatchesImage(set);
+    longer.resize(5000, 0x55);
+    Write(sysex / "longer-set.syx", longer);
+    Bytes badSum = BuildSinglePatchImage(piano);
+    badSum[89] ^= 0x21;
+    Write(sysex / "bad-checksum.syx", badSum);
+    Bytes badName = BuildSinglePatchImage(piano);
+    badName[8] = 77;
+    Write(sysex / "bad-name-code.syx", badName);
+    Write(sysex / "short.syx", Bytes(badName.begin(), badName.begin() + 90));
+
+    Write(synth / "worked-example.dat",
+          std::string("IN1:Keyboard,1\r\nIN2:,\r\nIN3:,\r\nIN4:,\r\nIN5:,\r\nIN6:,\r\n"
+                      "OUT1:Bass Module,2\r\nOUT2:,\r\nOUT3:Drum Box,10\r\nOUT4:,\r\nOUT5:,\r\n"
+                      "OUT6:,\r\nOUT7:,\r\nOUT8:,\r\n"));
+    Write(synth / "hand-written.dat",
+          std::string("// rack in the studio\nOUT3:Drum Box, Kit A,10\n\nIN2:Organ,3\n"));
+    Write(synth / "conversion-error.dat", std::string("IN1:Kept,1\nINPUT:x,2\nIN2:Never,3\n"));
+    Write(synth / "odd-ports.dat",
+          std::string("IN0:x,1\nIN9:y,2\nOUT9:z,3\nIN1,5\nin1:a,1\nIN1: Lead , 4"));
+    return 0;
+}
