@@ -57,6 +57,18 @@ class MainWindowTest : public QObject {
         QVERIFY(SorryForm->isHidden());
     }
 
+    void picturesAndIconAreLoaded() {
+        for (const char* name : {"SquarePicture", "BannerPicture", "FrontPanelPicture"}) {
+            const QLabel* picture = Control<QLabel>(Form1->centralWidget(), name);
+            QVERIFY2(!picture->pixmap().isNull(), name);
+        }
+        QCOMPARE(Control<QLabel>(Form1->centralWidget(), "BannerPicture")->pixmap().size(),
+                 QSize(417, 81));
+        QVERIFY(!Form1->windowIcon().isNull());
+        QVERIFY(!Form1->windowIcon().pixmap(32).isNull());
+        QVERIFY(!Control<QLabel>(AboutBox, "ProgramIcon")->pixmap().isNull());
+    }
+
     void portListsAreInIndexOrder() {
         QCOMPARE(Form1->inputButtons.size(), size_t{9});
         QCOMPARE(Form1->outputButtons.size(), size_t{10});
