@@ -15,6 +15,6 @@ for target in SysExImageFuzz:sysex SynthDefinitionFuzz:synth; do
     scratch="build-fuzz/scratch/$name"
     mkdir -p "$scratch"
     echo "== $name for ${seconds}s"
-    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
         -artifact_prefix="build-fuzz/$name-" "$scratch" "$seeds" 2>&1 | tail -n 12
 done
