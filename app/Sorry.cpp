@@ -1,20 +1,14 @@
 #include "app/Sorry.h"
 
+#include "toolkit/DialogWindow.h"
+
 #include <QLabel>
 #include <QPushButton>
 
 TSorryForm* SorryForm = nullptr;
 
 TSorryForm::TSorryForm(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("SorryForm"));
-    setWindowTitle(QStringLiteral("   : ("));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(13);
-    setFont(f);
-    setFixedSize(447, 73);
+    SetUpDialogWindow(this, "SorryForm", QStringLiteral("   : ("), {447, 73}, 13);
 
     Label1 =
         new QLabel(QStringLiteral("Sorry, MIDI is not yet implemented in this version."), this);
@@ -35,9 +29,7 @@ TSorryForm::TSorryForm(QWidget* owner) : QDialog(owner) {
 void TSorryForm::ShowNotice() {
     if (!isVisible())
         move(902, 336);
-    show();
-    raise();
-    activateWindow();
+    ShowInFront(this);
 }
 
 void TSorryForm::CloseButtonClick() {

@@ -1,25 +1,17 @@
 #include "app/quelmabout.h"
 
 #include "app/Artwork.h"
+#include "toolkit/DialogWindow.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About the Quelm Patch Bay Editor"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    setFont(f);
-    setFixedSize(298, 213);
+    SetUpDialogWindow(this, "AboutBox", QStringLiteral("About the Quelm Patch Bay Editor"),
+                      {298, 213}, 11);
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -62,16 +54,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
 }
 
 void TAboutBox::ShowAbout() {
-    if (!isVisible()) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowCentredInFront(this);
 }
 
 void TAboutBox::OKButtonClick() {

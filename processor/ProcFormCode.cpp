@@ -5,13 +5,13 @@
 
 #include "app/MainForm.h"
 #include "processor/ProcFormLayout.h"
+#include "toolkit/DialogWindow.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/IntText.h"
 #include "toolkit/RadioGroup.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 using namespace ProcFormLayout;
@@ -58,15 +58,7 @@ QColor TProcForm::InactiveLook() {
 }
 
 TProcForm::TProcForm(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("ProcForm"));
-    setWindowTitle(QStringLiteral("Processor Editor Form"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    setFont(f);
-    setFixedSize(670, 570);
+    SetUpDialogWindow(this, "ProcForm", QStringLiteral("Processor Editor Form"), {670, 570}, 11);
 
     // The logo timer ticks from start-up on; the controls are built at their first use.
     Timer1 = new QTimer(this);
@@ -215,16 +207,7 @@ void TProcForm::HandOff(int number) {
     LoadBlock(ProcessorBlockOf(Patches[static_cast<size_t>(Form1->currentPatch)], number));
     processorNumber = number;
     WhichProcessor->setText(processorNumber == 1 ? QStringLiteral("A") : QStringLiteral("B"));
-    if (!isVisible()) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
-    show();
-    raise();
-    activateWindow();
+    ShowCentredInFront(this);
 }
 
 void TForm1::EditProcButtonAClick() {
