@@ -73,7 +73,8 @@ int main(int argc, char* argv[]) {
           std::string("// rack in the studio\nOUT3:Drum Box, Kit A,10\n\nIN2:Organ,3\n"));
     Write(synth / "conversion-error.dat", std::string("IN1:Kept,1\nINPUT:x,2\nIN2:Never,3\n"));
     // Longer than one read of 4156 characters: the rest is a line of its own.
-    Write(synth / "long-line.dat", "IN1:" + std::string(4152, 'n') + "IN2:Tail,9\r\nOUT1:After,1\r\n");
+    Write(synth / "long-line.dat",
+          "IN1:" + std::string(4152, 'n') + "IN2:Tail,9\r\nOUT1:After,1\r\n");
     Write(synth / "odd-ports.dat",
           std::string("IN0:x,1\nIN9:y,2\nOUT9:z,3\nIN1,5\nin1:a,1\nIN1: Lead , 4"));
     return 0;
