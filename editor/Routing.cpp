@@ -123,5 +123,8 @@ void TForm1::DrawConnections(QPainter& canvas, const Patch& patch) const {
 }
 
 void TForm1::Repaint() {
+    // The paint handler sets the patch number too; a caption that changed while painting
+    // would cost a second pass over the surface.
+    SongNumber->setText(QString::fromStdString(IntToStr(currentPatch + 1)));
     clientArea_->repaint();
 }
