@@ -30,11 +30,6 @@ void SetLook(QWidget* widget, bool active) {
     widget->setAutoFillBackground(true);
 }
 
-void SetChecked(QCheckBox* box, bool checked) {
-    const QSignalBlocker blocker(box);
-    box->setChecked(checked);
-}
-
 QString Text(int value) {
     return QString::fromStdString(IntToStr(value));
 }

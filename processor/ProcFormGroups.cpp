@@ -11,11 +11,6 @@ using namespace ProcFormLayout;
 
 namespace {
 
-void SetChecked(QCheckBox* box, bool checked) {
-    const QSignalBlocker blocker(box);
-    box->setChecked(checked);
-}
-
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }

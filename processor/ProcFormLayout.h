@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers for placing the processor editor's controls at fixed positions.
+// Small helpers for the processor editor's controls: placing them at fixed positions and
+// setting them without running a handler.
 
 #include "toolkit/TrackBar.h"
 
@@ -7,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace ProcFormLayout {
 
@@ -30,6 +32,12 @@ inline QCheckBox* Check(QWidget* parent, const char* name, const QString& text, 
     box->move(x, y);
     box->adjustSize();
     return box;
+}
+
+// Sets a check box as the editor's own code does: no handler runs.
+inline void SetChecked(QCheckBox* box, bool checked) {
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
 }
 
 inline QLineEdit* Edit(QWidget* parent, const char* name, QRect box) {
