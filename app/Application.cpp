@@ -1,12 +1,17 @@
 #include "app/Application.h"
 
+#include "app/Artwork.h"
 #include "app/MainForm.h"
 #include "app/Sorry.h"
 #include "app/quelmabout.h"
 #include "processor/ProcFormCode.h"
 
+#include <QApplication>
 #include <QFont>
 
+namespace {
+
+// The Windows faces the windows ask for resolve to installed look-alikes.
 void InstallFontSubstitutions() {
     const QStringList sans = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                               QStringLiteral("DejaVu Sans")};
@@ -21,7 +26,11 @@ void InstallFontSubstitutions() {
                                 QStringLiteral("DejaVu Sans Mono")});
 }
 
+} // namespace
+
 void CreateApplicationWindows() {
+    InstallFontSubstitutions();
+    QApplication::setWindowIcon(Artwork::ProgramIcon());
     Form1 = new TForm1();
     ProcForm = new TProcForm();
     AboutBox = new TAboutBox();

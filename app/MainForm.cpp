@@ -111,14 +111,13 @@ QLabel* NewPicture(QWidget* parent, const QString& name, const QPixmap& pixmap, 
 TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quelm Patch Bay Editor"));
-    setWindowIcon(Artwork::ProgramIcon());
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), 13));
     BuildControls();
     BuildMenu();
     ConnectHandlers();
 
     currentPatch = 0;
-    SongNumber->setText(QStringLiteral("1"));
+    ShowPatchNumber();
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     winId(); // the native window exists from here on, so its key presses can be watched
     windowHandle()->installEventFilter(this);
@@ -274,15 +273,13 @@ void TForm1::BuildMenu() {
 }
 
 void TForm1::ConnectHandlers() {
-    for (size_t i = 0; i < inputButtons.size(); ++i) {
-        QPushButton* button = inputButtons[i];
-        connect(button, &QPushButton::clicked, this,
-                Guard([this, button, i] { PortButtonClick(button, static_cast<int>(i)); }));
-    }
-    for (size_t i = 0; i < outputButtons.size(); ++i) {
-        QPushButton* button = outputButtons[i];
-        connect(button, &QPushButton::clicked, this,
-                Guard([this, button, i] { PortButtonClick(button, static_cast<int>(i)); }));
+    // Each port button passes itself and its port index, its place in its list.
+    for (const std::vector<QPushButton*>* ports : {&inputButtons, &outputButtons}) {
+        for (size_t i = 0; i < ports->size(); ++i) {
+            QPushButton* button = (*ports)[i];
+            connect(button, &QPushButton::clicked, this,
+                    Guard([this, button, i] { PortButtonClick(button, static_cast<int>(i)); }));
+        }
     }
     connect(ScrollBar1, &QScrollBar::valueChanged, this, Guard([this] { ScrollBar1Change(); }));
     for (StringGrid* grid : patchChainGrids)

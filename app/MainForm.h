@@ -123,7 +123,9 @@ class TForm1 : public QMainWindow {
     void BuildMenu();
     void ConnectHandlers();
     Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch)]; }
+    // ShowCurrentPatch, then Repaint.
     void RefreshView();
+    void ShowPatchNumber();
     QRegion BandRegion(int endX, int endY) const;
 
     ClientArea* clientArea_ = nullptr;

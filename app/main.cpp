@@ -2,7 +2,6 @@
 // constructed before main; the windows are created here and destroyed before they go.
 
 #include "app/Application.h"
-#include "app/Artwork.h"
 #include "app/MainForm.h"
 #include "toolkit/HandlerGuard.h"
 
@@ -12,10 +11,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quelm Patch Bay Editor"));
     QApplication::setDesktopFileName(QStringLiteral("quelm-editor"));
-    QApplication::setWindowIcon(Artwork::ProgramIcon());
     int result = 0;
     try {
-        InstallFontSubstitutions();
         CreateApplicationWindows();
         Form1->show();
         result = QApplication::exec();

@@ -117,7 +117,6 @@ long PeakResidentKiB() {
 // Child process: build the windows, paint, print the peak memory.
 int StartAndReport(bool editor) {
     if (editor) {
-        InstallFontSubstitutions();
         CreateApplicationWindows();
         ShowUntilPainted(Form1);
     } else {
@@ -214,7 +213,6 @@ int main(int argc, char* argv[]) {
         return StartAndReport(true);
     if (argc == 2 && std::string(argv[1]) == "--start-bare")
         return StartAndReport(false);
-    InstallFontSubstitutions();
     QTemporaryDir folder;
     scratch = &folder;
     CreateApplicationWindows();

@@ -15,8 +15,7 @@
 void TForm1::ScrollBar1Change() {
     StorePatchName();
     currentPatch = kPatchCount - ScrollBar1->value();
-    ShowCurrentPatch();
-    Repaint();
+    RefreshView();
 }
 
 void TForm1::FormKeyDown(int key) {

@@ -113,7 +113,7 @@ void TForm1::FormPaint(QPainter& canvas) {
     DrawConnections(canvas, CurrentPatch());
     if (routingPending && (bandEndX != anchorX || bandEndY != anchorY))
         canvas.drawLine(anchorX, anchorY, bandEndX, bandEndY);
-    SongNumber->setText(QString::fromStdString(IntToStr(currentPatch + 1)));
+    ShowPatchNumber();
 }
 
 void TForm1::DrawConnections(QPainter& canvas, const Patch& patch) const {
@@ -125,6 +125,10 @@ void TForm1::DrawConnections(QPainter& canvas, const Patch& patch) const {
 void TForm1::Repaint() {
     // The paint handler sets the patch number too; a caption that changed while painting
     // would cost a second pass over the surface.
-    SongNumber->setText(QString::fromStdString(IntToStr(currentPatch + 1)));
+    ShowPatchNumber();
     clientArea_->repaint();
+}
+
+void TForm1::ShowPatchNumber() {
+    SongNumber->setText(QString::fromStdString(IntToStr(currentPatch + 1)));
 }

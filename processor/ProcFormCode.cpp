@@ -30,6 +30,13 @@ void SetLook(QWidget* widget, bool active) {
     widget->setAutoFillBackground(true);
 }
 
+// A box whose setting is in use is enabled with the active look; otherwise it is disabled
+// with the inactive look.
+void SetBoxInUse(QLineEdit* box, bool inUse) {
+    box->setEnabled(inUse);
+    SetLook(box, inUse);
+}
+
 QString Text(int value) {
     return QString::fromStdString(IntToStr(value));
 }
@@ -201,7 +208,7 @@ void TProcForm::LoadBlock(const ProcessorBlock& block) {
 void TProcForm::HandOff(int number) {
     LoadBlock(ProcessorBlockOf(Patches[static_cast<size_t>(Form1->currentPatch)], number));
     processorNumber = number;
-    WhichProcessor->setText(processorNumber == 1 ? QStringLiteral("A") : QStringLiteral("B"));
+    FormShow(); // the letter is set on every hand-off, also when the window is already open
     ShowCentredInFront(this);
 }
 
@@ -246,14 +253,12 @@ void TProcForm::ShowShift() {
     SetChecked(ShiftEnabled, on);
     ShiftMode->setEnabled(on);
     ShiftMode->setItemIndex(on ? workingBlock.shiftReassign() : -1);
-    for (QWidget* w : {static_cast<QWidget*>(ShiftLabel), static_cast<QWidget*>(ShiftFromLabel),
-                       static_cast<QWidget*>(ShiftFrom)})
-        SetLook(w, on);
+    SetLook(ShiftLabel, on);
+    SetLook(ShiftFromLabel, on);
     SetLook(ShiftToLabel, reassign);
-    SetLook(ShiftTo, reassign);
-    ShiftFrom->setEnabled(on);
+    SetBoxInUse(ShiftFrom, on);
+    SetBoxInUse(ShiftTo, reassign);
     ShiftFrom->setText(on ? Text(workingBlock.shiftFrom() + 1) : QString());
-    ShiftTo->setEnabled(reassign);
     ShiftTo->setText(reassign ? Text(workingBlock.shiftTo() + 1) : QString());
     ShiftFromLabel->setText(!on        ? QStringLiteral("(unused)")
                             : reassign ? QStringLiteral("From")
@@ -307,10 +312,8 @@ void TProcForm::ShowDelay() {
         DelayMode->setEnabled(false);
         DelayMode->setItemIndex(-1);
         DelayDivisor->setEnabled(false);
-        for (QLineEdit* box : {DelayTime, DelayTempo, DelayMult}) {
-            box->setEnabled(false);
-            SetLook(box, false);
-        }
+        for (QLineEdit* box : {DelayTime, DelayTempo, DelayMult})
+            SetBoxInUse(box, false);
         // A stored switch with count 0 stays visible, so shown and stored state agree.
         AlternateChannelEnable->setEnabled(false);
         SetChecked(AlternateChannelEnable, workingBlock.altEchoOn() == 1);
@@ -334,12 +337,9 @@ void TProcForm::ShowDelay() {
 
 void TProcForm::ShowDelayBoxesByMode() {
     const bool noteTempo = workingBlock.delayNoteTempo() == 1;
-    DelayTime->setEnabled(!noteTempo);
-    SetLook(DelayTime, !noteTempo);
-    for (QLineEdit* box : {DelayTempo, DelayMult}) {
-        box->setEnabled(noteTempo);
-        SetLook(box, noteTempo);
-    }
+    SetBoxInUse(DelayTime, !noteTempo);
+    SetBoxInUse(DelayTempo, noteTempo);
+    SetBoxInUse(DelayMult, noteTempo);
     DelayDivisor->setEnabled(noteTempo);
 }
 

@@ -11,6 +11,15 @@ using namespace ProcFormLayout;
 
 namespace {
 
+// A switch over two track bars: on, both are enabled and show the given values, each clamped
+// to its range; off, both are disabled and rest at their minimums.
+void SwitchTrackBars(bool on, TrackBar* first, int firstValue, TrackBar* second, int secondValue) {
+    first->setEnabled(on);
+    second->setEnabled(on);
+    first->setPosition(on ? firstValue : first->minimum());
+    second->setPosition(on ? secondValue : second->minimum());
+}
+
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -139,10 +148,8 @@ void TProcForm::ShowCrossover() {
 void TProcForm::ShowCompander() {
     const bool on = workingBlock.companderOn() == 1;
     SetChecked(Compander, on);
-    CompanderRatio->setEnabled(on);
-    CompanderLevel->setEnabled(on);
-    CompanderRatio->setPosition(on ? workingBlock.companderRatio() : CompanderRatio->minimum());
-    CompanderLevel->setPosition(on ? workingBlock.companderLevel() : CompanderLevel->minimum());
+    SwitchTrackBars(on, CompanderRatio, workingBlock.companderRatio(), CompanderLevel,
+                    workingBlock.companderLevel());
     CompanderRatioLabel->setText(on ? Text(RatioText(CompanderRatio->position()))
                                     : QStringLiteral("N/A"));
 }
@@ -175,17 +182,12 @@ void TProcForm::FilterClick(ProcessorBlock::Filter filter, bool checked) {
 
 void TProcForm::VelocityCrossoverClick(bool checked) {
     workingBlock.setCrossoverOn(checked);
-    CrossoverThreshold->setEnabled(checked);
-    CrossoverChannel->setEnabled(checked);
-    if (!checked) {
-        CrossoverThreshold->setPosition(CrossoverThreshold->minimum());
-        CrossoverChannel->setPosition(CrossoverChannel->minimum());
-        return;
+    SwitchTrackBars(checked, CrossoverThreshold, workingBlock.crossoverThreshold(),
+                    CrossoverChannel, workingBlock.crossoverChannel() + 1);
+    if (checked) { // what the track bars show is stored
+        workingBlock.setCrossoverThreshold(CrossoverThreshold->position());
+        workingBlock.setCrossoverChannel(CrossoverChannel->position() - 1);
     }
-    CrossoverThreshold->setPosition(workingBlock.crossoverThreshold());
-    CrossoverChannel->setPosition(workingBlock.crossoverChannel() + 1);
-    workingBlock.setCrossoverThreshold(CrossoverThreshold->position());
-    workingBlock.setCrossoverChannel(CrossoverChannel->position() - 1);
 }
 
 void TProcForm::CrossoverThresholdChange(int position) {
@@ -198,19 +200,11 @@ void TProcForm::CrossoverChannelChange(int position) {
 
 void TProcForm::CompanderClick(bool checked) {
     workingBlock.setCompanderOn(checked);
-    CompanderRatio->setEnabled(checked);
-    CompanderLevel->setEnabled(checked);
-    if (!checked) {
-        CompanderRatio->setPosition(CompanderRatio->minimum());
-        CompanderLevel->setPosition(CompanderLevel->minimum());
-        CompanderRatioLabel->setText(QStringLiteral("N/A"));
-        return;
+    ShowCompander();
+    if (checked) { // what the track bars show is stored
+        workingBlock.setCompanderRatio(CompanderRatio->position());
+        workingBlock.setCompanderLevel(CompanderLevel->position());
     }
-    CompanderRatio->setPosition(workingBlock.companderRatio());
-    CompanderLevel->setPosition(workingBlock.companderLevel());
-    workingBlock.setCompanderRatio(CompanderRatio->position());
-    workingBlock.setCompanderLevel(CompanderLevel->position());
-    CompanderRatioLabel->setText(Text(RatioText(CompanderRatio->position())));
 }
 
 void TProcForm::CompanderRatioChange(int position) {

@@ -43,7 +43,7 @@ QStringList FileDialog::NameFilters(const QString& filter) {
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const QString& p : QStringList(patterns))
             if (p.toLower() != p)
                 patterns << p.toLower();
         if (patterns == QStringList{QStringLiteral("*.*")})

@@ -71,7 +71,6 @@ void SamplePatch() {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-    InstallFontSubstitutions();
     CreateApplicationWindows();
     Form1->show();
     Form1->grab().save(out.filePath(QStringLiteral("main-window-empty.png")));

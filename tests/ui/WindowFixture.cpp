@@ -19,7 +19,6 @@ void StartEditor() {
     ClipboardPatch = Patch();
     Errors().clear();
     SetExceptionRecorder([](const QString& message) { Errors() << message; });
-    InstallFontSubstitutions();
     CreateApplicationWindows();
     Form1->show();
     if (!QTest::qWaitForWindowActive(Form1))
