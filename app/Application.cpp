@@ -26,10 +26,20 @@ void InstallFontSubstitutions() {
                                 QStringLiteral("DejaVu Sans Mono")});
 }
 
+// Menus, message boxes and the file dialog use the windows' face too. (Every line edit also
+// lays out its empty text in the application font while it is being built, so a face used
+// nowhere else would be loaded for that alone.)
+void UseWindowFaceThroughout() {
+    QFont face = QApplication::font();
+    face.setFamily(QStringLiteral("MS Sans Serif"));
+    QApplication::setFont(face);
+}
+
 } // namespace
 
 void CreateApplicationWindows() {
     InstallFontSubstitutions();
+    UseWindowFaceThroughout();
     QApplication::setWindowIcon(Artwork::ProgramIcon());
     Form1 = new TForm1();
     ProcForm = new TProcForm();

@@ -1,5 +1,6 @@
 #include "app/Artwork.h"
 
+#include <QImageReader>
 #include <QPixmapCache>
 
 // The pictures are compiled into the static ui library, whose resource data the linker keeps
@@ -16,7 +17,10 @@ QPixmap Load(const QString& name) {
     Q_UNUSED(initialised);
     QPixmap picture;
     if (!QPixmapCache::find(name, &picture)) {
-        picture.load(QStringLiteral(":/artwork/") + name);
+        // The format is known, so no image plugin is loaded to probe the data.
+        QImageReader reader(QStringLiteral(":/artwork/") + name, "png");
+        reader.setAutoDetectImageFormat(false);
+        picture = QPixmap::fromImage(reader.read());
         QPixmapCache::insert(name, picture);
     }
     return picture;
@@ -41,9 +45,8 @@ QPixmap Artwork::IconPicture() {
 }
 
 QIcon Artwork::ProgramIcon() {
-    Load(QStringLiteral("icon-16.png"));
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128})
-        icon.addFile(QStringLiteral(":/artwork/icon-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(Load(QStringLiteral("icon-%1.png").arg(size)));
     return icon;
 }

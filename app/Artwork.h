@@ -11,6 +11,6 @@ QPixmap SquarePicture(); // 121 x 121
 QPixmap Banner();        // 417 x 81
 QPixmap FrontPanel();    // 417 x 41
 QPixmap IconPicture();   // the icon at 128 x 128, for the About box
-QIcon ProgramIcon();     // the icon in several sizes, loaded as they are needed
+QIcon ProgramIcon();     // the icon in the sizes 16 to 128
 
 } // namespace Artwork

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -173,8 +172,7 @@ void TForm1::BuildControls() {
         grid->setFont(PixelFont(QStringLiteral("Courier New"), 11));
         grid->setColumnWidth(0, 28);
         grid->setColumnWidth(1, 24);
-        grid->verticalHeader()->setDefaultSectionSize(16);
-        grid->verticalHeader()->setMinimumSectionSize(12);
+        grid->setRowHeight(16);
         patchChainGrids.push_back(grid);
     }
 

@@ -1,64 +1,335 @@
 #include "toolkit/StringGrid.h"
 
 #include <QApplication>
-#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
 
 StringGrid::StringGrid(int columns, int rows, QWidget* parent)
-    : QTableWidget(rows, columns, parent) {
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    setTabKeyNavigation(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    clearCells();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (contains(old) && !contains(now))
-            emit exited();
+    : QFrame(parent), columns_(columns), rows_(rows),
+      columnWidths_(static_cast<size_t>(columns), 64), cells_(static_cast<size_t>(columns * rows)),
+      scrollBar_(new QScrollBar(Qt::Vertical, this)) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    scrollBar_->setFocusPolicy(Qt::NoFocus);
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int top) {
+        topRow_ = top;
+        if (isEditing()) {
+            if (current_.y() >= topRow_ && current_.y() < topRow_ + visibleRows())
+                placeEditor();
+            else
+                closeEditor(true); // its cell scrolled out of sight
+        }
+        update();
     });
+    connect(qApp, &QApplication::focusChanged, this, &StringGrid::focusChanged);
+}
+
+void StringGrid::setColumnWidth(int column, int width) {
+    columnWidths_.at(static_cast<size_t>(column)) = width;
+    update();
+}
+
+void StringGrid::setRowHeight(int height) {
+    rowHeight_ = std::max(1, height);
+    resizeEvent(nullptr);
 }
 
 QString StringGrid::cell(int column, int row) const {
-    const QTableWidgetItem* it = item(row, column);
-    return it ? it->text() : QString();
+    if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
+        return QString();
+    return cells_[static_cast<size_t>(row * columns_ + column)];
 }
 
 void StringGrid::setCell(int column, int row, const QString& text) {
-    closeOpenEditor(false);
-    if (QTableWidgetItem* it = item(row, column))
-        it->setText(text);
-    else
-        setItem(row, column, new QTableWidgetItem(text));
+    if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
+        return;
+    if (isEditing() && current_ == QPoint(column, row)) {
+        editor_->setText(text);
+        editor_->selectAll();
+    }
+    QString& content = this->text(column, row);
+    if (content == text)
+        return;
+    content = text;
+    // Only the cell: the frame and the scroll bar stay as they are.
+    update(cellRect(column, row).intersected(cellArea()));
 }
 
 void StringGrid::clearCells() {
-    for (int row = 0; row < rowCount(); ++row)
-        for (int column = 0; column < columnCount(); ++column)
+    for (int row = 0; row < rows_; ++row)
+        for (int column = 0; column < columns_; ++column)
             setCell(column, row, QString());
 }
 
 void StringGrid::commitPendingEdit() {
-    closeOpenEditor(true);
+    if (isEditing())
+        text(current_.x(), current_.y()) = editor_->text();
 }
 
 bool StringGrid::hasFocusWithin() const {
     return contains(QApplication::focusWidget());
 }
 
-void StringGrid::closeOpenEditor(bool commit) {
-    if (state() != QAbstractItemView::EditingState)
+void StringGrid::editCell(int column, int row) {
+    commitPendingEdit();
+    current_ = QPoint(std::clamp(column, 0, columns_ - 1), std::clamp(row, 0, rows_ - 1));
+    showEditor();
+}
+
+QLineEdit* StringGrid::openEditor() const {
+    return isEditing() ? editor_ : nullptr;
+}
+
+// --- Drawing ---------------------------------------------------------------------------
+
+QRect StringGrid::cellArea() const {
+    return contentsRect().adjusted(0, 0, -scrollBar_->width(), 0);
+}
+
+QRect StringGrid::cellRect(int column, int row) const {
+    const QRect area = cellArea();
+    int x = area.left();
+    for (int c = 0; c < column; ++c)
+        x += columnWidths_[static_cast<size_t>(c)];
+    return QRect(x, area.top() + (row - topRow_) * rowHeight_,
+                 columnWidths_[static_cast<size_t>(column)], rowHeight_);
+}
+
+int StringGrid::visibleRows() const {
+    return std::max(1, cellArea().height() / rowHeight_);
+}
+
+void StringGrid::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event); // the frame
+    QPainter painter(this);
+    const QRect area = cellArea();
+    painter.setClipRect(area);
+    painter.fillRect(area, palette().base());
+
+    QStyleOption option;
+    option.initFrom(this);
+    const QColor lineColor = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    // With the editor closed, the focused grid marks its current cell.
+    const bool markCurrent = hasFocus() && !isEditing();
+    for (int row = topRow_; row < rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            const QRect box = cellRect(column, row);
+            if (box.top() > area.bottom())
+                return;
+            const QRect inside = box.adjusted(0, 0, -1, -1); // right and bottom: grid lines
+            const bool marked = markCurrent && current_ == QPoint(column, row);
+            if (marked)
+                painter.fillRect(inside, palette().highlight());
+            const QString& content = cells_[static_cast<size_t>(row * columns_ + column)];
+            if (!content.isEmpty()) {
+                painter.setPen(
+                    palette().color(marked ? QPalette::HighlightedText : QPalette::Text));
+                painter.drawText(inside.adjusted(margin, 0, -margin, 0),
+                                 Qt::AlignLeft | Qt::AlignVCenter, content);
+            }
+            painter.setPen(lineColor);
+            painter.drawLine(box.topRight(), box.bottomRight());
+            painter.drawLine(box.bottomLeft(), box.bottomRight());
+        }
+    }
+}
+
+void StringGrid::resizeEvent(QResizeEvent* event) {
+    if (event)
+        QFrame::resizeEvent(event);
+    const QRect inside = contentsRect();
+    const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBar_);
+    scrollBar_->setGeometry(inside.right() - width + 1, inside.top(), width, inside.height());
+    scrollBar_->setRange(0, std::max(0, rows_ - visibleRows()));
+    scrollBar_->setPageStep(visibleRows());
+    if (isEditing())
+        placeEditor();
+}
+
+// --- Input -----------------------------------------------------------------------------
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const QRect area = cellArea();
+    if (event->button() != Qt::LeftButton || !area.contains(at))
+        return QFrame::mousePressEvent(event);
+    const int row = topRow_ + (at.y() - area.top()) / rowHeight_;
+    int column = 0;
+    for (int left = area.left(); column < columns_; ++column) {
+        left += columnWidths_[static_cast<size_t>(column)];
+        if (at.x() < left)
+            break;
+    }
+    if (row < rows_ && column < columns_)
+        moveTo(column, row);
+}
+
+void StringGrid::wheelEvent(QWheelEvent* event) {
+    QCoreApplication::sendEvent(scrollBar_, event);
+}
+
+bool StringGrid::handleMoveKey(int key) {
+    const int column = current_.x();
+    const int row = current_.y();
+    switch (key) {
+    case Qt::Key_Up:
+        moveTo(column, std::max(row - 1, 0));
+        return true;
+    case Qt::Key_Down:
+        moveTo(column, std::min(row + 1, rows_ - 1));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    // Reached with the editor closed: the grid itself has the focus.
+    if (handleMoveKey(event->key()))
         return;
-    for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>()) {
-        if (!editor->isVisible())
-            continue;
-        if (commit)
-            commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        return moveTo(std::max(current_.x() - 1, 0), current_.y());
+    case Qt::Key_Right:
+        return moveTo(std::min(current_.x() + 1, columns_ - 1), current_.y());
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return showEditor();
+    default:
+        break;
+    }
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!typed)
+        return QFrame::keyPressEvent(event);
+    showEditor(); // the typed text replaces the cell's, which the editor opens selected
+    QCoreApplication::sendEvent(editor_, event);
+}
+
+bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != editor_ || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (handleMoveKey(key))
+        return true;
+    switch (key) {
+    case Qt::Key_Escape:
+        closeEditor(false);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        closeEditor(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool StringGrid::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab, from the grid or its editor.
+    const int index = current_.y() * columns_ + current_.x() + (next ? 1 : -1);
+    if (isVisible() && index >= 0 && index < columns_ * rows_) {
+        moveTo(index % columns_, index / columns_);
+        return true;
+    }
+    closeEditor(true);
+    return QFrame::focusNextPrevChild(next);
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    update();
+    // A click opens the cell it hits; after a menu or the editor handing the focus back,
+    // the editor stays closed.
+    const Qt::FocusReason reason = event->reason();
+    if (handingFocusBack_ || reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    showEditor();
+}
+
+void StringGrid::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+    update();
+}
+
+void StringGrid::focusChanged(QWidget* old, QWidget* now) {
+    if (contains(old) && !contains(now)) {
+        closeEditor(true);
+        emit exited();
     }
 }
 
 bool StringGrid::contains(const QWidget* widget) const {
     return widget && (widget == this || isAncestorOf(widget));
+}
+
+// --- The in-place editor ---------------------------------------------------------------
+
+QString& StringGrid::text(int column, int row) {
+    return cells_[static_cast<size_t>(row * columns_ + column)];
+}
+
+bool StringGrid::isEditing() const {
+    return editor_ && !editor_->isHidden();
+}
+
+void StringGrid::moveTo(int column, int row) {
+    commitPendingEdit();
+    current_ = QPoint(column, row);
+    scrollToRow(row);
+    if (hasFocusWithin())
+        showEditor();
+    else
+        update();
+}
+
+void StringGrid::scrollToRow(int row) {
+    if (row < topRow_)
+        scrollBar_->setValue(row);
+    else if (row >= topRow_ + visibleRows())
+        scrollBar_->setValue(row - visibleRows() + 1);
+}
+
+void StringGrid::showEditor() {
+    if (!editor_) {
+        editor_ = new QLineEdit(this);
+        editor_->setFrame(false);
+        editor_->hide();
+        editor_->installEventFilter(this);
+    }
+    scrollToRow(current_.y());
+    editor_->setText(text(current_.x(), current_.y()));
+    editor_->selectAll();
+    placeEditor();
+    editor_->show();
+    editor_->setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+void StringGrid::placeEditor() {
+    const QRect box = cellRect(current_.x(), current_.y()).adjusted(0, 0, -1, -1);
+    editor_->setGeometry(box.intersected(cellArea()));
+}
+
+void StringGrid::closeEditor(bool commit) {
+    if (!isEditing())
+        return;
+    if (commit)
+        commitPendingEdit();
+    // Hiding the widget that has the focus would send the focus on to the next control.
+    if (window()->focusWidget() == editor_) {
+        handingFocusBack_ = true;
+        setFocus(Qt::OtherFocusReason);
+        handingFocusBack_ = false;
+    }
+    editor_->hide();
+    update();
 }

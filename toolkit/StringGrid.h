@@ -1,27 +1,88 @@
 #pragma once
 // A small grid of editable text cells, without headers, that reports when the focus leaves
 // it (the grid and its in-place editor count as one).
+//
+// The cells are painted by the grid itself; one line edit, made at the first edit, is laid
+// over the current cell while the user types. While the grid has the focus its current
+// cell is open in that editor, except after Escape or Enter (F2, Enter or a typed character
+// opens it again). Tab and Shift+Tab move from cell to cell and, past the last or first
+// cell, on to the neighbouring control; the arrow keys move the current cell.
 
-#include <QTableWidget>
+#include <QFrame>
+#include <QPoint>
+#include <QString>
+#include <vector>
 
-class StringGrid : public QTableWidget {
+class QLineEdit;
+class QScrollBar;
+
+class StringGrid : public QFrame {
     Q_OBJECT
   public:
     StringGrid(int columns, int rows, QWidget* parent);
 
+    int columnCount() const { return columns_; }
+    int rowCount() const { return rows_; }
+    void setColumnWidth(int column, int width);
+    void setRowHeight(int height);
+
     QString cell(int column, int row) const;
-    // Runs no handler; an open in-place editor is closed first so it cannot write back.
+    // Runs no handler. An editor open on that cell shows the new text, and what was typed
+    // there is dropped.
     void setCell(int column, int row, const QString& text);
     void clearCells();
-    // Puts the text of an open in-place editor into its cell and closes the editor.
+    // Puts the text of an open in-place editor into its cell; the editor stays open.
     void commitPendingEdit();
     bool hasFocusWithin() const;
 
+    // Makes the cell current and opens it in the editor, which takes the focus.
+    void editCell(int column, int row);
+    QPoint currentCell() const { return current_; } // x: column, y: row
+    // The open in-place editor, or null.
+    QLineEdit* openEditor() const;
+    QScrollBar* scrollBar() const { return scrollBar_; }
+
   signals:
-    // The focus moved from the grid or its editor to a control outside the grid.
+    // The focus moved from the grid or its editor to a control outside the grid, or the
+    // window lost the focus. An open editor's text is already in its cell.
     void exited();
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
-    void closeOpenEditor(bool commit);
+    QRect cellArea() const; // inside the frame, left of the scroll bar
+    QRect cellRect(int column, int row) const;
+    int visibleRows() const;
+    QString& text(int column, int row);
+    bool isEditing() const;
+    void moveTo(int column, int row);
+    void scrollToRow(int row);
+    void showEditor();
+    // Takes the editor's text into its cell (or drops it) and hides the editor; the grid
+    // keeps the focus if the editor had it.
+    void closeEditor(bool commit);
+    void placeEditor();
+    bool handleMoveKey(int key);
+    void focusChanged(QWidget* old, QWidget* now);
     bool contains(const QWidget* widget) const;
+
+    const int columns_;
+    const int rows_;
+    std::vector<int> columnWidths_;
+    int rowHeight_ = 24;
+    std::vector<QString> cells_; // row by row
+    QPoint current_{0, 0};
+    int topRow_ = 0;
+    QScrollBar* scrollBar_;
+    QLineEdit* editor_ = nullptr;
+    bool handingFocusBack_ = false; // the editor gives the focus to the grid
 };

@@ -4,6 +4,7 @@
 #include "toolkit/HandlerGuard.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 namespace Fixture {
@@ -35,11 +36,9 @@ StringGrid* Grid(int number) {
 }
 
 void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text) {
-    grid->setFocus();
-    grid->setCurrentCell(row, column);
-    grid->editItem(grid->item(row, column));
+    grid->editCell(column, row);
     QWidget* editor = QApplication::focusWidget();
-    if (!editor || editor == grid)
+    if (!editor || editor != grid->openEditor())
         qFatal("the cell editor did not open");
     QTest::keyClicks(editor, text);
 }
