@@ -7,6 +7,7 @@
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/StringGrid.h"
+#include "toolkit/Typeface.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -76,10 +77,7 @@ const LabelSpec kLabels[] = {
 };
 
 QFont PixelFont(const QString& family, int pixels, bool bold = false) {
-    QFont f(family);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
+    return Typeface(family, pixels, bold ? QFont::Bold : QFont::Normal);
 }
 
 QLineEdit* NewEdit(QWidget* parent, const QString& name, int left, int top, int width) {
@@ -212,9 +210,7 @@ void TForm1::BuildControls() {
                {136, 88, 417, 41});
 
     auto* quelm = NewLabel(surface, QStringLiteral("Quelm"), 600, 8);
-    QFont black = PixelFont(QStringLiteral("Arial Black"), 33);
-    black.setWeight(QFont::Black);
-    quelm->setFont(black);
+    quelm->setFont(Typeface(QStringLiteral("Arial Black"), 33, QFont::Black));
     QPalette blue = quelm->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     quelm->setPalette(blue);

@@ -1,6 +1,7 @@
 #include "app/Sorry.h"
 
 #include "toolkit/DialogWindow.h"
+#include "toolkit/Typeface.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,9 +14,7 @@ TSorryForm::TSorryForm(QWidget* owner) : QDialog(owner) {
     Label1 =
         new QLabel(QStringLiteral("Sorry, MIDI is not yet implemented in this version."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont serif(QStringLiteral("Times New Roman"));
-    serif.setPixelSize(20);
-    Label1->setFont(serif);
+    Label1->setFont(Typeface(QStringLiteral("Times New Roman"), 20));
     Label1->setGeometry(8, 8, 431, 24);
     Label1->setAlignment(Qt::AlignCenter);
 

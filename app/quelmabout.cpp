@@ -29,7 +29,6 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
         auto* l = new QLabel(text, panel);
         l->setObjectName(QString::fromLatin1(name));
         l->move(x, y);
-        l->adjustSize();
         return l;
     };
     QLabel* product = label("ProductName", QStringLiteral("Quelm Patch Bay Editor"), 88, 16);
@@ -37,9 +36,11 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     bold.setBold(true);
     bold.setPixelSize(13);
     product->setFont(bold);
-    product->adjustSize();
-    label("Version", QStringLiteral("1.0 alpha"), 88, 40);
-    label("Copyright", QStringLiteral("Written by the Quelm Patch Bay Editor team."), 8, 80);
+    autoSizeLabels_ = {
+        product,
+        label("Version", QStringLiteral("1.0 alpha"), 88, 40),
+        label("Copyright", QStringLiteral("Written by the Quelm Patch Bay Editor team."), 8, 80),
+    };
     QLabel* contact = label(
         "Comments", QStringLiteral("Reports and ideas: the project's issue tracker."), 80, 104);
     contact->setWordWrap(true);
@@ -51,6 +52,13 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     OKButton->setDefault(true);
     OKButton->setAutoDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    for (QLabel* l : autoSizeLabels_)
+        l->adjustSize();
+    autoSizeLabels_.clear();
+    QDialog::showEvent(event);
 }
 
 void TAboutBox::ShowAbout() {

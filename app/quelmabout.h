@@ -2,7 +2,9 @@
 // The About box: program name, version and authors. Modeless; OK or Enter hides it.
 
 #include <QDialog>
+#include <QList>
 
+class QLabel;
 class QPushButton;
 
 class TAboutBox : public QDialog {
@@ -15,6 +17,14 @@ class TAboutBox : public QDialog {
     void OKButtonClick();
 
     QPushButton* OKButton = nullptr;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // Labels that take the size of their text, sized when the box is first shown: measuring
+    // text loads the typeface, which a box nobody opens need not do at start-up.
+    QList<QLabel*> autoSizeLabels_;
 };
 
 extern TAboutBox* AboutBox;

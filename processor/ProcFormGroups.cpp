@@ -6,6 +6,7 @@
 #include "processor/SettingTexts.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/IntText.h"
+#include "toolkit/Typeface.h"
 
 using namespace ProcFormLayout;
 
@@ -43,10 +44,8 @@ void TProcForm::BuildFilterGroup() {
         filterBoxes[static_cast<size_t>(i)] =
             Check(this, kFilterNames[i], QString::fromLatin1(kFilterCaptions[i]), 16, 302 + 18 * i);
 
-    QFont heavy(QStringLiteral("Arial Black"));
-    heavy.setPixelSize(19);
-    heavy.setWeight(QFont::Black);
-    QuelmLabel = WithFont(Label(this, "QuelmLabel", QStringLiteral("Quelm"), 112, 320), heavy);
+    QuelmLabel = WithFont(Label(this, "QuelmLabel", QStringLiteral("Quelm"), 112, 320),
+                          Typeface(QStringLiteral("Arial Black"), 19, QFont::Black));
 }
 
 void TProcForm::BuildCrossoverAndCompander() {
@@ -70,11 +69,8 @@ void TProcForm::BuildCrossoverAndCompander() {
 void TProcForm::BuildTranspositionAndSplits() {
     Label(this, "Label62", QStringLiteral("Note\nTransposition"), 204, 384);
     Transpose = Track(this, "Transpose", -64, 63, 8, {-64, 0, 63}, {300, 380, 300, 38});
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setPixelSize(14);
-    mono.setBold(true);
-    Transpose_Label =
-        WithFont(Label(this, "Transpose_Label", QStringLiteral("-64"), 612, 388), mono);
+    Transpose_Label = WithFont(Label(this, "Transpose_Label", QStringLiteral("-64"), 612, 388),
+                               Typeface(QStringLiteral("Courier New"), 14, QFont::Bold));
 
     QFont bold = font();
     bold.setBold(true);

@@ -1,5 +1,7 @@
 #include "toolkit/DialogWindow.h"
 
+#include "toolkit/Typeface.h"
+
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,9 +13,7 @@ void SetUpDialogWindow(QDialog* dialog, const char* name, const QString& caption
     dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
     dialog->setAttribute(Qt::WA_QuitOnClose, false);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(fontPixels);
-    dialog->setFont(font);
+    dialog->setFont(Typeface(QStringLiteral("MS Sans Serif"), fontPixels));
     dialog->setFixedSize(size);
 }
 
