@@ -9,6 +9,8 @@
 #include "files/SysExImage.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -17,12 +19,15 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -97,11 +102,30 @@ void SaveEncodeImage(benchmark::State& state) {
 // Each run is a fresh process, as the user starts it: loading Qt, the application object,
 // the windows, and showing the main window until it is painted.
 
+// Notes the window's first paint event; its controls are painted in the same pass.
+class FirstPaint : public QObject {
+  public:
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        seen = seen || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Runs the event loop until the window has been painted. (QTest's wait for exposure sleeps
+// in 10 ms steps, which would pad both sides of the ratio.)
 void ShowUntilPainted(QWidget* window) {
+    FirstPaint paint;
+    window->installEventFilter(&paint);
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        qFatal("window not exposed");
-    QCoreApplication::processEvents();
+    QDeadlineTimer deadline(10000);
+    QTimer wakeUp; // so a lost paint ends in the error below, not in a hang
+    wakeUp.start(100);
+    while (!paint.seen && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window->removeEventFilter(&paint);
+    if (!paint.seen)
+        qFatal("the window was not painted");
 }
 
 // Peak resident memory of this process in KiB. Unlike getrusage, it starts afresh at exec.
@@ -128,33 +152,77 @@ int StartAndReport(bool editor) {
     return 0;
 }
 
-std::map<std::string, long> peakMemoryKiB;
+struct StartUpRuns {
+    std::vector<double> milliseconds;
+    long peakMemoryKiB = 0;
+};
+std::map<std::string, StartUpRuns> startUps;
 
-void StartProcess(benchmark::State& state, const char* mode) {
+// Runs one child process; false if it failed.
+bool StartProcess(const char* mode) {
+    QElapsedTimer clock;
+    clock.start();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return false;
+    StartUpRuns& runs = startUps[mode];
+    runs.milliseconds.push_back(double(clock.nsecsElapsed()) / 1e6);
+    runs.peakMemoryKiB =
+        std::max(runs.peakMemoryKiB, child.readAllStandardOutput().trimmed().toLong());
+    return true;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each iteration starts the bare window and then the editor, so a machine that speeds up or
+// slows down during the run touches both alike; the ratio is taken between their medians.
+void StartUp(benchmark::State& state) {
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
-        if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        if (!StartProcess("--start-bare") || !StartProcess("--start-editor")) {
             state.SkipWithError("start-up run failed");
-        peakMemoryKiB[mode] =
-            std::max(peakMemoryKiB[mode], child.readAllStandardOutput().trimmed().toLong());
+            return;
+        }
     }
-}
-
-void StartBareWindow(benchmark::State& state) {
-    StartProcess(state, "--start-bare");
-}
-void StartEditorWindows(benchmark::State& state) {
-    StartProcess(state, "--start-editor");
+    state.counters["bare_ms"] = Median(startUps["--start-bare"].milliseconds);
+    state.counters["editor_ms"] = Median(startUps["--start-editor"].milliseconds);
 }
 
 // --- The rubber band and navigation vs a full repaint of the main window ------------------
-// All three run on the full patch set that main loads: ten lines and eight chain entries in
-// every patch.
+// All run on the full patch set that main loads: ten lines and eight chain entries in every
+// patch. The first routing selection turns the pen to inverting for the rest of the session,
+// which makes every line dearer to draw, so repaint and navigation are measured with both
+// pens: first with the plain pen, then, after the rubber band's run, with the inverting one.
 
-// The whole client area with every control on it. (QMainWindow::repaint alone skips the
-// opaque client area and paints little more than the menu bar.)
+// Paint events of the main window's controls, counted while the filter is installed.
+class PaintCounter : public QObject {
+  public:
+    int painted = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        painted += event->type() == QEvent::Paint && watched != Form1->clientArea();
+        return false;
+    }
+};
+
+// The whole client area with every control on it. Qt leaves out opaque controls that did
+// not change, so the first run checks that every visible control really is painted.
 void FullRepaint(benchmark::State& state) {
+    int controls = 0;
+    for (const QWidget* control : Form1->clientArea()->findChildren<QWidget*>())
+        controls += control->isVisible();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    Form1->clientArea()->repaint();
+    qApp->removeEventFilter(&counter);
+    if (counter.painted != controls) {
+        state.SkipWithError("the repaint left out controls: not a full repaint");
+        return;
+    }
     for (auto _ : state)
         Form1->clientArea()->repaint();
 }
@@ -186,10 +254,14 @@ void NavigateUp(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> seconds;
+    std::map<std::string, std::string> errors;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                errors[run.run_name.function_name] = run.error_message;
+            else if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
                 seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -200,11 +272,12 @@ BENCHMARK(OpenReadFile);
 BENCHMARK(OpenDecodeImage);
 BENCHMARK(SaveWriteFile);
 BENCHMARK(SaveEncodeImage);
-BENCHMARK(StartBareWindow)->Iterations(10)->UseRealTime();
-BENCHMARK(StartEditorWindows)->Iterations(10)->UseRealTime();
+BENCHMARK(StartUp)->Iterations(15)->UseRealTime();
 BENCHMARK(FullRepaint);
-BENCHMARK(RubberBandMove);
 BENCHMARK(NavigateUp);
+BENCHMARK(RubberBandMove); // from here on the pen inverts
+BENCHMARK(FullRepaint)->Name("FullRepaintInverting");
+BENCHMARK(NavigateUp)->Name("NavigateUpInverting");
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -241,13 +314,19 @@ int main(int argc, char* argv[]) {
     const Target targets[] = {
         {"opening: decode / file read", "OpenDecodeImage", "OpenReadFile", 1.0},
         {"saving: encode / QSaveFile write", "SaveEncodeImage", "SaveWriteFile", 0.5},
-        {"start-up: four windows / bare window", "StartEditorWindows", "StartBareWindow", 1.5},
-        {"rubber band move / full repaint", "RubberBandMove", "FullRepaint", 0.2},
+        {"rubber band move / full repaint", "RubberBandMove", "FullRepaintInverting", 0.2},
         {"Up-arrow patch change / full repaint", "NavigateUp", "FullRepaint", 1.5},
+        {"  the same, inverting pen", "NavigateUpInverting", "FullRepaintInverting", 1.5},
     };
     int misses = 0;
     std::printf("\n%-40s %8s %8s\n", "ratio", "value", "target");
     for (const Target& t : targets) {
+        const bool failed = reporter.errors.count(t.measured) || reporter.errors.count(t.baseline);
+        if (failed) {
+            ++misses;
+            std::printf("%-40s %8s %8.2f FAILED\n", t.figure, "-", t.limit);
+            continue;
+        }
         if (!reporter.seconds.count(t.measured) || !reporter.seconds.count(t.baseline))
             continue; // filtered out on the command line
         const double ratio = reporter.seconds[t.measured] / reporter.seconds[t.baseline];
@@ -255,11 +334,21 @@ int main(int argc, char* argv[]) {
         misses += !met;
         std::printf("%-40s %8.3f %8.2f %s\n", t.figure, ratio, t.limit, met ? "ok" : "MISSED");
     }
-    const long bare = peakMemoryKiB["--start-bare"];
-    const long editor = peakMemoryKiB["--start-editor"];
-    const double memory = bare > 0 ? double(editor) / double(bare) : 0;
-    misses += memory > 1.3;
-    std::printf("%-40s %8.3f %8.2f %s (%ld KiB vs %ld KiB)\n", "start-up peak memory", memory, 1.3,
-                memory <= 1.3 ? "ok" : "MISSED", editor, bare);
+    const StartUpRuns& bare = startUps["--start-bare"];
+    const StartUpRuns& editor = startUps["--start-editor"];
+    if (reporter.errors.count("StartUp")) {
+        ++misses;
+        std::printf("%-40s %8s %8.2f FAILED\n", "start-up", "-", 1.5);
+    } else if (!bare.milliseconds.empty() && !editor.milliseconds.empty()) {
+        const double time = Median(editor.milliseconds) / Median(bare.milliseconds);
+        const double memory = double(editor.peakMemoryKiB) / double(bare.peakMemoryKiB);
+        misses += (time > 1.5) + (memory > 1.3);
+        std::printf("%-40s %8.3f %8.2f %s (%.1f ms vs %.1f ms, medians of %zu)\n",
+                    "start-up: four windows / bare window", time, 1.5,
+                    time <= 1.5 ? "ok" : "MISSED", Median(editor.milliseconds),
+                    Median(bare.milliseconds), bare.milliseconds.size());
+        std::printf("%-40s %8.3f %8.2f %s (%ld KiB vs %ld KiB)\n", "start-up peak memory", memory,
+                    1.3, memory <= 1.3 ? "ok" : "MISSED", editor.peakMemoryKiB, bare.peakMemoryKiB);
+    }
     return misses == 0 ? 0 : 1;
 }
