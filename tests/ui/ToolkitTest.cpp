@@ -1,0 +1,198 @@
+// The hand-painted string grid as a control of its own, and the packed pictures.
+
+#include "app/PackedPicture.h"
+#include "toolkit/StringGrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+class ToolkitTest : public QObject {
+    Q_OBJECT
+
+    // A window with an edit box before the grid and one after it, in tab order.
+    QWidget* window = nullptr;
+    QLineEdit* before = nullptr;
+    StringGrid* grid = nullptr;
+    QLineEdit* after = nullptr;
+
+    QWidget* Focus() const { return QApplication::focusWidget(); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Focus(), static_cast<Qt::Key>(key), modifiers);
+    }
+    void Type(const QString& text) { QTest::keyClicks(Focus(), text); }
+
+  private slots:
+    void init() {
+        window = new QWidget;
+        before = new QLineEdit(window);
+        before->setGeometry(0, 0, 60, 24);
+        grid = new StringGrid(2, 8, window);
+        grid->setGeometry(0, 30, 65, 81);
+        grid->setColumnWidth(0, 28);
+        grid->setColumnWidth(1, 24);
+        grid->setRowHeight(16);
+        after = new QLineEdit(window);
+        after->setGeometry(0, 120, 60, 24);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    void cleanup() { delete window; }
+
+    void tabWalksTheCellsAndLeavesAfterTheLast() {
+        grid->editCell(0, 0);
+        Type(QStringLiteral("12"));
+        Key(Qt::Key_Tab);
+        QCOMPARE(grid->cell(0, 0), QStringLiteral("12"));
+        QCOMPARE(grid->currentCell(), QPoint(1, 0));
+        QCOMPARE(Focus(), grid->openEditor());
+
+        grid->editCell(1, 7);
+        Type(QStringLiteral("3"));
+        QSignalSpy exits(grid, &StringGrid::exited);
+        QString seenOnExit;
+        connect(grid, &StringGrid::exited, this, [&] { seenOnExit = grid->cell(1, 7); });
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focus(), after);
+        QCOMPARE(exits.count(), 1);
+        QCOMPARE(seenOnExit, QStringLiteral("3")); // the text is in the cell before the event
+        QVERIFY(!grid->openEditor());
+    }
+
+    void shiftTabFromTheFirstCellGoesToTheControlBefore() {
+        grid->editCell(1, 0);
+        Key(Qt::Key_Backtab);
+        QCOMPARE(grid->currentCell(), QPoint(0, 0));
+        QSignalSpy exits(grid, &StringGrid::exited);
+        Key(Qt::Key_Backtab);
+        QCOMPARE(Focus(), before);
+        QCOMPARE(exits.count(), 1);
+    }
+
+    void tabbingIntoTheGridOpensTheCurrentCell() {
+        before->setFocus();
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focus(), grid->openEditor());
+        QCOMPARE(grid->currentCell(), QPoint(0, 0));
+    }
+
+    void escapeDropsTheEditAndATypedKeyReplacesTheCell() {
+        grid->setCell(0, 2, QStringLiteral("40"));
+        grid->editCell(0, 2);
+        QCOMPARE(grid->openEditor()->text(), QStringLiteral("40"));
+        Type(QStringLiteral("99"));
+        Key(Qt::Key_Escape);
+        QCOMPARE(grid->cell(0, 2), QStringLiteral("40"));
+        QCOMPARE(Focus(), grid); // still in the grid, editor closed
+        QVERIFY(!grid->openEditor());
+
+        Type(QStringLiteral("7")); // opens the editor with the key in place of the text
+        QCOMPARE(grid->openEditor()->text(), QStringLiteral("7"));
+        Key(Qt::Key_Return);
+        QCOMPARE(grid->cell(0, 2), QStringLiteral("7"));
+        QVERIFY(!grid->openEditor());
+    }
+
+    void arrowKeysMoveAndScrollTheCurrentCellIntoView() {
+        grid->editCell(1, 0);
+        for (int i = 0; i < 7; ++i)
+            Key(Qt::Key_Down);
+        QCOMPARE(grid->currentCell(), QPoint(1, 7));
+        QVERIFY(grid->scrollBar()->value() > 0);
+        QVERIFY(grid->openEditor()->geometry().bottom() < grid->height());
+        Key(Qt::Key_Down); // stays on the last row
+        QCOMPARE(grid->currentCell(), QPoint(1, 7));
+        Key(Qt::Key_Up);
+        QCOMPARE(grid->currentCell(), QPoint(1, 6));
+    }
+
+    void settingTheCellUnderTheEditorShowsTheNewText() {
+        grid->editCell(0, 1);
+        Type(QStringLiteral("5"));
+        QSignalSpy exits(grid, &StringGrid::exited);
+        grid->setCell(0, 1, QStringLiteral("16"));
+        QCOMPARE(grid->openEditor()->text(), QStringLiteral("16"));
+        grid->commitPendingEdit();
+        QCOMPARE(grid->cell(0, 1), QStringLiteral("16"));
+        QVERIFY(grid->hasFocusWithin());
+        QCOMPARE(exits.count(), 0);
+    }
+
+    void aClickOpensTheCellUnderThePointer() {
+        grid->setCell(1, 2, QStringLiteral("9"));
+        // Row 2, column 1: past the 28-pixel first column and two 16-pixel rows.
+        QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(35, 2 * 16 + 8));
+        QCOMPARE(grid->currentCell(), QPoint(1, 2));
+        QCOMPARE(Focus(), grid->openEditor());
+        QCOMPARE(grid->openEditor()->text(), QStringLiteral("9"));
+    }
+
+    void clickingAnotherControlEndsTheEditOnce() {
+        grid->editCell(0, 0);
+        Type(QStringLiteral("8"));
+        QSignalSpy exits(grid, &StringGrid::exited);
+        QString seenOnExit;
+        connect(grid, &StringGrid::exited, this, [&] { seenOnExit = grid->cell(0, 0); });
+        QTest::mouseClick(after, Qt::LeftButton);
+        QCOMPARE(Focus(), after);
+        QCOMPARE(exits.count(), 1);
+        QCOMPARE(seenOnExit, QStringLiteral("8"));
+    }
+
+    void leavingTheWindowEndsTheEditAndComingBackReopensIt() {
+        grid->editCell(0, 3);
+        Type(QStringLiteral("21"));
+        QSignalSpy exits(grid, &StringGrid::exited);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(exits.count(), 1);
+        QCOMPARE(grid->cell(0, 3), QStringLiteral("21"));
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCOMPARE(Focus(), grid->openEditor()); // back in the cell, not on another control
+        QCOMPARE(grid->currentCell(), QPoint(0, 3));
+    }
+
+    void packedPicturesAreReadOrRefused() {
+        QImage original(3, 2, PackedPicture::kFormat);
+        original.fill(qRgba(10, 20, 30, 255));
+        original.setPixel(2, 1, qRgba(0, 0, 0, 0));
+        const PackedPicture::Header header{
+            {'Q', 'P', 'I', 'X'}, 3, 2, PackedPicture::kByteOrderMark};
+        QByteArray packed(reinterpret_cast<const char*>(&header), sizeof header);
+        for (int y = 0; y < 2; ++y)
+            packed.append(reinterpret_cast<const char*>(original.constScanLine(y)), 3 * 4);
+        const auto view = [](const QByteArray& bytes) {
+            return PackedPicture::View(reinterpret_cast<const uchar*>(bytes.constData()),
+                                       bytes.size());
+        };
+        QCOMPARE(view(packed), original);
+
+        struct Case {
+            const char* fault;
+            int offset; // byte to change, or -1 to drop the last byte
+            char value;
+        };
+        const Case refused[] = {
+            {"tag", 0, 'X'},       {"width", 4, 4},   {"height", 8, 0},
+            {"byte order", 12, 1}, {"length", -1, 0},
+        };
+        for (const Case& c : refused) {
+            QByteArray bad = packed;
+            if (c.offset < 0)
+                bad.chop(1);
+            else
+                bad[c.offset] = c.value;
+            QVERIFY2(view(bad).isNull(), c.fault);
+        }
+        QVERIFY(PackedPicture::View(nullptr, 0).isNull());
+    }
+};
+
+QTEST_MAIN(ToolkitTest)
+#include "ToolkitTest.moc"
