@@ -36,7 +36,7 @@ void StringGrid::setColumnWidth(int column, int width) {
 
 void StringGrid::setRowHeight(int height) {
     rowHeight_ = std::max(1, height);
-    resizeEvent(nullptr);
+    layOut();
 }
 
 QString StringGrid::cell(int column, int row) const {
@@ -142,8 +142,11 @@ void StringGrid::paintEvent(QPaintEvent* event) {
 }
 
 void StringGrid::resizeEvent(QResizeEvent* event) {
-    if (event)
-        QFrame::resizeEvent(event);
+    QFrame::resizeEvent(event);
+    layOut();
+}
+
+void StringGrid::layOut() {
     const QRect inside = contentsRect();
     const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBar_);
     scrollBar_->setGeometry(inside.right() - width + 1, inside.top(), width, inside.height());
@@ -158,8 +161,10 @@ void StringGrid::resizeEvent(QResizeEvent* event) {
 void StringGrid::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const QRect area = cellArea();
-    if (event->button() != Qt::LeftButton || !area.contains(at))
-        return QFrame::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !area.contains(at)) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
     const int row = topRow_ + (at.y() - area.top()) / rowHeight_;
     int column = 0;
     for (int left = area.left(); column < columns_; ++column) {
@@ -196,20 +201,25 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
         return;
     switch (event->key()) {
     case Qt::Key_Left:
-        return moveTo(std::max(current_.x() - 1, 0), current_.y());
+        moveTo(std::max(current_.x() - 1, 0), current_.y());
+        return;
     case Qt::Key_Right:
-        return moveTo(std::min(current_.x() + 1, columns_ - 1), current_.y());
+        moveTo(std::min(current_.x() + 1, columns_ - 1), current_.y());
+        return;
     case Qt::Key_F2:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return showEditor();
+        showEditor();
+        return;
     default:
         break;
     }
     const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (!typed)
-        return QFrame::keyPressEvent(event);
+    if (!typed) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
     showEditor(); // the typed text replaces the cell's, which the editor opens selected
     QCoreApplication::sendEvent(editor_, event);
 }

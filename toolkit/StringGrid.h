@@ -59,6 +59,7 @@ class StringGrid : public QFrame {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void layOut();          // places the scroll bar and sets its range
     QRect cellArea() const; // inside the frame, left of the scroll bar
     QRect cellRect(int column, int row) const;
     int visibleRows() const;
