@@ -4,6 +4,7 @@
 #include "app/ClientArea.h"
 #include "app/Sorry.h"
 #include "app/quelmabout.h"
+#include "toolkit/ControlLayout.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/StringGrid.h"
@@ -76,22 +77,9 @@ const LabelSpec kLabels[] = {
     {"MIDI Chan", 40, 368}, {"Patch,Chan", 32, 416}, {"Patch Number", 632, 184},
 };
 
-QFont PixelFont(const QString& family, int pixels, bool bold = false) {
-    return Typeface(family, pixels, bold ? QFont::Bold : QFont::Normal);
-}
-
-QLineEdit* NewEdit(QWidget* parent, const QString& name, int left, int top, int width) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(left, top, width, 24);
-    return edit;
-}
-
-QLabel* NewLabel(QWidget* parent, const QString& text, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
+// The main window's edit boxes are all 24 pixels high.
+QLineEdit* Box(QWidget* parent, const QString& name, int left, int top, int width) {
+    return ControlLayout::Edit(parent, name, {left, top, width, 24});
 }
 
 QLabel* NewPicture(QWidget* parent, const QString& name, const QPixmap& pixmap, QRect box) {
@@ -108,7 +96,7 @@ QLabel* NewPicture(QWidget* parent, const QString& name, const QPixmap& pixmap, 
 TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quelm Patch Bay Editor"));
-    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 13));
+    setFont(Typeface(QStringLiteral("MS Sans Serif"), 13));
     BuildControls();
     BuildMenu();
     ConnectHandlers();
@@ -149,36 +137,33 @@ void TForm1::BuildControls() {
         outputButtons.push_back(makePort(spec));
 
     for (const LabelSpec& spec : kLabels)
-        NewLabel(surface, QString::fromLatin1(spec.text), spec.left, spec.top);
+        ControlLayout::Label(surface, {}, QString::fromLatin1(spec.text), spec.left, spec.top);
 
     for (int n = 1; n <= kSynthOutputCount; ++n) {
         const int left = 104 + 64 * (n - 1);
         if (n <= kSynthInputCount) {
-            synthInEdits.push_back(
-                NewEdit(surface, QStringLiteral("SynthIn%1").arg(n), left, 152, 65));
+            synthInEdits.push_back(Box(surface, QStringLiteral("SynthIn%1").arg(n), left, 152, 65));
             chanInEdits.push_back(
-                NewEdit(surface, QStringLiteral("ChanIn%1").arg(n), left + 8, 176, 49));
+                Box(surface, QStringLiteral("ChanIn%1").arg(n), left + 8, 176, 49));
         }
-        synthOutEdits.push_back(
-            NewEdit(surface, QStringLiteral("SynthOut%1").arg(n), left, 344, 65));
-        chanOutEdits.push_back(
-            NewEdit(surface, QStringLiteral("ChanOut%1").arg(n), left + 8, 368, 49));
+        synthOutEdits.push_back(Box(surface, QStringLiteral("SynthOut%1").arg(n), left, 344, 65));
+        chanOutEdits.push_back(Box(surface, QStringLiteral("ChanOut%1").arg(n), left + 8, 368, 49));
 
         auto* grid = new StringGrid(2, 8, surface);
         grid->setObjectName(QStringLiteral("PatchChain%1").arg(n));
         grid->setGeometry(left, 392, 65, 81);
-        grid->setFont(PixelFont(QStringLiteral("Courier New"), 11));
+        grid->setFont(Typeface(QStringLiteral("Courier New"), 11));
         grid->setColumnWidth(0, 28);
         grid->setColumnWidth(1, 24);
         grid->setRowHeight(16);
         patchChainGrids.push_back(grid);
     }
 
-    SongName = NewEdit(surface, QStringLiteral("SongName"), 552, 152, 169);
+    SongName = Box(surface, QStringLiteral("SongName"), 552, 152, 169);
 
     SongNumber = new QLabel(QStringLiteral("1"), surface);
     SongNumber->setObjectName(QStringLiteral("SongNumber"));
-    SongNumber->setFont(PixelFont(QStringLiteral("Times New Roman"), 23, true));
+    SongNumber->setFont(Typeface(QStringLiteral("Times New Roman"), 23, QFont::Bold));
     SongNumber->setGeometry(672, 208, 40, 28);
 
     ScrollBar1 = new QScrollBar(Qt::Vertical, surface);
@@ -209,18 +194,18 @@ void TForm1::BuildControls() {
     NewPicture(surface, QStringLiteral("FrontPanelPicture"), Artwork::FrontPanel(),
                {136, 88, 417, 41});
 
-    auto* quelm = NewLabel(surface, QStringLiteral("Quelm"), 600, 8);
-    quelm->setFont(Typeface(QStringLiteral("Arial Black"), 33, QFont::Black));
+    auto* quelm =
+        ControlLayout::WithFont(ControlLayout::Label(surface, {}, QStringLiteral("Quelm"), 600, 8),
+                                Typeface(QStringLiteral("Arial Black"), 33, QFont::Black));
     QPalette blue = quelm->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     quelm->setPalette(blue);
-    quelm->adjustSize();
 
     auto* subtitle = new QLabel(QStringLiteral("Patch Bay Editor"), surface);
     subtitle->setGeometry(568, 56, 150, 74);
     subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     subtitle->setWordWrap(true);
-    subtitle->setFont(PixelFont(QStringLiteral("Times New Roman"), 33, true));
+    subtitle->setFont(Typeface(QStringLiteral("Times New Roman"), 33, QFont::Bold));
 
     auto* bevel = new QFrame(surface);
     bevel->setFrameShape(QFrame::HLine);

@@ -84,6 +84,7 @@ class TForm1 : public QMainWindow {
     void Repaint();
 
     // Patch view and navigation.
+    Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch)]; }
     void ScrollBar1Change();
     void FormKeyDown(int key);
     void StorePatchName();
@@ -122,7 +123,6 @@ class TForm1 : public QMainWindow {
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
-    Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch)]; }
     // ShowCurrentPatch, then Repaint.
     void RefreshView();
     void ShowPatchNumber();

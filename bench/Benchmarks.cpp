@@ -40,9 +40,8 @@ PatchSet FullPatchSet(const PortButtonList& inputs, const PortButtonList& output
         patch.patchName = "PATCH " + std::to_string(p + 1);
         for (int o = 0; o < kOutputPortCount; ++o) {
             const int in = static_cast<int>((o + p) % kInputPortCount);
-            patch.connections.emplace_back(
-                inputs.empty() ? nullptr : inputs[static_cast<size_t>(in)], in,
-                outputs.empty() ? nullptr : outputs[static_cast<size_t>(o)], o);
+            patch.connections.emplace_back(inputs[static_cast<size_t>(in)], in,
+                                           outputs[static_cast<size_t>(o)], o);
         }
         for (size_t i = 0; i < kChainEntryCount; ++i) {
             patch.chainPatch[i] = std::to_string(p + i);
@@ -102,29 +101,30 @@ void SaveEncodeImage(benchmark::State& state) {
 // Each run is a fresh process, as the user starts it: loading Qt, the application object,
 // the windows, and showing the main window until it is painted.
 
-// Notes the window's first paint event; its controls are painted in the same pass.
-class FirstPaint : public QObject {
+// Counts the paint events of what it watches: one widget, or the whole application.
+class PaintCounter : public QObject {
   public:
-    bool seen = false;
+    int painted = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-        seen = seen || event->type() == QEvent::Paint;
+        painted += event->type() == QEvent::Paint;
         return false;
     }
 };
 
-// Runs the event loop until the window has been painted. (QTest's wait for exposure sleeps
-// in 10 ms steps, which would pad both sides of the ratio.)
+// Runs the event loop until the window has been painted; its controls are painted in the
+// same pass. (QTest's wait for exposure sleeps in 10 ms steps, which would pad both sides of
+// the ratio.)
 void ShowUntilPainted(QWidget* window) {
-    FirstPaint paint;
+    PaintCounter paint;
     window->installEventFilter(&paint);
     window->show();
     QDeadlineTimer deadline(10000);
     QTimer wakeUp; // so a lost paint ends in the error below, not in a hang
     wakeUp.start(100);
-    while (!paint.seen && !deadline.hasExpired())
+    while (paint.painted == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window->removeEventFilter(&paint);
-    if (!paint.seen)
+    if (paint.painted == 0)
         qFatal("the window was not painted");
 }
 
@@ -199,27 +199,17 @@ void StartUp(benchmark::State& state) {
 // which makes every line dearer to draw, so repaint and navigation are measured with both
 // pens: first with the plain pen, then, after the rubber band's run, with the inverting one.
 
-// Paint events of the main window's controls, counted while the filter is installed.
-class PaintCounter : public QObject {
-  public:
-    int painted = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        painted += event->type() == QEvent::Paint && watched != Form1->clientArea();
-        return false;
-    }
-};
-
 // The whole client area with every control on it. Qt leaves out opaque controls that did
 // not change, so the first run checks that every visible control really is painted.
 void FullRepaint(benchmark::State& state) {
-    int controls = 0;
+    int widgets = 1; // the client area and its visible controls
     for (const QWidget* control : Form1->clientArea()->findChildren<QWidget*>())
-        controls += control->isVisible();
+        widgets += control->isVisible();
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     Form1->clientArea()->repaint();
     qApp->removeEventFilter(&counter);
-    if (counter.painted != controls) {
+    if (counter.painted != widgets) {
         state.SkipWithError("the repaint left out controls: not a full repaint");
         return;
     }

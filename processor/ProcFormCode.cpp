@@ -4,7 +4,7 @@
 #include "processor/ProcFormCode.h"
 
 #include "app/MainForm.h"
-#include "processor/ProcFormLayout.h"
+#include "toolkit/ControlLayout.h"
 #include "toolkit/DialogWindow.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/IntText.h"
@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-using namespace ProcFormLayout;
+using namespace ControlLayout;
 
 TProcForm* ProcForm = nullptr;
 int32_t logoTick = 0;
@@ -206,7 +206,7 @@ void TProcForm::LoadBlock(const ProcessorBlock& block) {
 }
 
 void TProcForm::HandOff(int number) {
-    LoadBlock(ProcessorBlockOf(Patches[static_cast<size_t>(Form1->currentPatch)], number));
+    LoadBlock(ProcessorBlockOf(Form1->CurrentPatch(), number));
     processorNumber = number;
     FormShow(); // the letter is set on every hand-off, also when the window is already open
     ShowCentredInFront(this);
@@ -393,12 +393,12 @@ void TProcForm::VelocityOffsetChange(int position) {
 // --- Buttons, window events, logo -----------------------------------------------------
 
 void TProcForm::SaveButtonClick() {
-    StoreBlock(Patches[static_cast<size_t>(Form1->currentPatch)], processorNumber, workingBlock);
+    StoreBlock(Form1->CurrentPatch(), processorNumber, workingBlock);
     hide();
 }
 
 void TProcForm::RevertButtonClick() {
-    LoadBlock(ProcessorBlockOf(Patches[static_cast<size_t>(Form1->currentPatch)], processorNumber));
+    LoadBlock(ProcessorBlockOf(Form1->CurrentPatch(), processorNumber));
 }
 
 void TProcForm::QuitButtonClick() {

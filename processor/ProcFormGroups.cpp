@@ -2,13 +2,13 @@
 // groups: their controls, show rules and handlers.
 
 #include "processor/ProcFormCode.h"
-#include "processor/ProcFormLayout.h"
 #include "processor/SettingTexts.h"
+#include "toolkit/ControlLayout.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/IntText.h"
 #include "toolkit/Typeface.h"
 
-using namespace ProcFormLayout;
+using namespace ControlLayout;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <optional>
 
 StringGrid::StringGrid(int columns, int rows, QWidget* parent)
     : QFrame(parent), columns_(columns), rows_(rows),
@@ -39,20 +40,26 @@ void StringGrid::setRowHeight(int height) {
     layOut();
 }
 
-QString StringGrid::cell(int column, int row) const {
+std::optional<size_t> StringGrid::indexOf(int column, int row) const {
     if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
-        return QString();
-    return cells_[static_cast<size_t>(row * columns_ + column)];
+        return std::nullopt;
+    return static_cast<size_t>(row * columns_ + column);
+}
+
+QString StringGrid::cell(int column, int row) const {
+    const std::optional<size_t> index = indexOf(column, row);
+    return index ? cells_[*index] : QString();
 }
 
 void StringGrid::setCell(int column, int row, const QString& text) {
-    if (column < 0 || column >= columns_ || row < 0 || row >= rows_)
+    const std::optional<size_t> index = indexOf(column, row);
+    if (!index)
         return;
     if (isEditing() && current_ == QPoint(column, row)) {
         editor_->setText(text);
         editor_->selectAll();
     }
-    QString& content = this->text(column, row);
+    QString& content = cells_[*index];
     if (content == text)
         return;
     content = text;
@@ -68,7 +75,7 @@ void StringGrid::clearCells() {
 
 void StringGrid::commitPendingEdit() {
     if (isEditing())
-        text(current_.x(), current_.y()) = editor_->text();
+        cells_[*indexOf(current_.x(), current_.y())] = editor_->text();
 }
 
 bool StringGrid::hasFocusWithin() const {
@@ -76,8 +83,7 @@ bool StringGrid::hasFocusWithin() const {
 }
 
 void StringGrid::editCell(int column, int row) {
-    commitPendingEdit();
-    current_ = QPoint(std::clamp(column, 0, columns_ - 1), std::clamp(row, 0, rows_ - 1));
+    makeCurrent(std::clamp(column, 0, columns_ - 1), std::clamp(row, 0, rows_ - 1));
     showEditor();
 }
 
@@ -127,7 +133,7 @@ void StringGrid::paintEvent(QPaintEvent* event) {
             const bool marked = markCurrent && current_ == QPoint(column, row);
             if (marked)
                 painter.fillRect(inside, palette().highlight());
-            const QString& content = cells_[static_cast<size_t>(row * columns_ + column)];
+            const QString& content = cells_[*indexOf(column, row)];
             if (!content.isEmpty()) {
                 painter.setPen(
                     palette().color(marked ? QPalette::HighlightedText : QPalette::Text));
@@ -283,18 +289,18 @@ bool StringGrid::contains(const QWidget* widget) const {
 
 // --- The in-place editor ---------------------------------------------------------------
 
-QString& StringGrid::text(int column, int row) {
-    return cells_[static_cast<size_t>(row * columns_ + column)];
-}
-
 bool StringGrid::isEditing() const {
     return editor_ && !editor_->isHidden();
 }
 
-void StringGrid::moveTo(int column, int row) {
+void StringGrid::makeCurrent(int column, int row) {
     commitPendingEdit();
     current_ = QPoint(column, row);
     scrollToRow(row);
+}
+
+void StringGrid::moveTo(int column, int row) {
+    makeCurrent(column, row);
     if (hasFocusWithin())
         showEditor();
     else
@@ -316,7 +322,7 @@ void StringGrid::showEditor() {
         editor_->installEventFilter(this);
     }
     scrollToRow(current_.y());
-    editor_->setText(text(current_.x(), current_.y()));
+    editor_->setText(cell(current_.x(), current_.y()));
     editor_->selectAll();
     placeEditor();
     editor_->show();

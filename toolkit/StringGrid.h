@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QPoint>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -63,8 +64,12 @@ class StringGrid : public QFrame {
     QRect cellArea() const; // inside the frame, left of the scroll bar
     QRect cellRect(int column, int row) const;
     int visibleRows() const;
-    QString& text(int column, int row);
+    // Where a cell's text is kept in cells_; none outside the grid.
+    std::optional<size_t> indexOf(int column, int row) const;
     bool isEditing() const;
+    // Takes an open editor's text into its cell, then makes the cell current and visible.
+    void makeCurrent(int column, int row);
+    // makeCurrent, then opens the cell if the grid has the focus.
     void moveTo(int column, int row);
     void scrollToRow(int row);
     void showEditor();

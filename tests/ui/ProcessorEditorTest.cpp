@@ -23,7 +23,7 @@ using namespace Fixture;
 namespace {
 
 ProcessorBlock& BlockA() {
-    return Patches[static_cast<size_t>(Form1->currentPatch)].procA;
+    return Form1->CurrentPatch().procA;
 }
 
 void EditA() {

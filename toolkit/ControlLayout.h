@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers for the processor editor's controls: placing them at fixed positions and
-// setting them without running a handler.
+// Small helpers for the windows' controls: placing them at fixed positions and setting them
+// without running a handler.
 
 #include "toolkit/TrackBar.h"
 
@@ -10,11 +10,11 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-namespace ProcFormLayout {
+namespace ControlLayout {
 
-inline QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int y) {
+inline QLabel* Label(QWidget* parent, const QString& name, const QString& text, int x, int y) {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(name);
     label->move(x, y);
     label->adjustSize();
     return label;
@@ -26,9 +26,9 @@ inline QLabel* WithFont(QLabel* label, const QFont& font) {
     return label;
 }
 
-inline QCheckBox* Check(QWidget* parent, const char* name, const QString& text, int x, int y) {
+inline QCheckBox* Check(QWidget* parent, const QString& name, const QString& text, int x, int y) {
     auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
+    box->setObjectName(name);
     box->move(x, y);
     box->adjustSize();
     return box;
@@ -40,17 +40,17 @@ inline void SetChecked(QCheckBox* box, bool checked) {
     box->setChecked(checked);
 }
 
-inline QLineEdit* Edit(QWidget* parent, const char* name, QRect box) {
+inline QLineEdit* Edit(QWidget* parent, const QString& name, QRect box) {
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    edit->setObjectName(name);
     edit->setGeometry(box);
     return edit;
 }
 
-inline TrackBar* Track(QWidget* parent, const char* name, int minimum, int maximum, int marks,
+inline TrackBar* Track(QWidget* parent, const QString& name, int minimum, int maximum, int marks,
                        const QList<int>& captions, QRect box) {
     auto* bar = new TrackBar(minimum, maximum, marks, captions, parent);
-    bar->setObjectName(QString::fromLatin1(name));
+    bar->setObjectName(name);
     bar->setGeometry(box);
     return bar;
 }
@@ -63,4 +63,4 @@ inline void Bevel(QWidget* parent, QRect box) {
     line->setGeometry(box);
 }
 
-} // namespace ProcFormLayout
+} // namespace ControlLayout
