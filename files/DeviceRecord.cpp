@@ -2,6 +2,7 @@
 
 #include "toolkit/IntText.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,13 @@ const char kDeviceCharacterSet[] = " !#&-'0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 static_assert(sizeof(kDeviceCharacterSet) - 1 == kDeviceCharacterCount);
 
 namespace {
+
+// The decimal text of a small number, written into the string in place: opening a file sets
+// sixteen such texts per patch, and this spares making a new string for each.
+void AssignDecimal(std::string& text, int value) {
+    char digits[12];
+    text.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
 
 constexpr size_t kRoutingOffset = 10;
 constexpr size_t kChainFlagsOffset = 21;
@@ -131,8 +139,8 @@ void DecodePatchRecord(Patch& patch, const uint8_t* record, const PortButtonList
         if (!((record[kChainFlagsOffset + j / 4] >> (j & 3)) & 1))
             continue;
         const uint8_t first = record[kChainSlotsOffset + 2 * j];
-        patch.chainPatch[j] = IntToStr(record[kChainSlotsOffset + 2 * j + 1]);
-        patch.chainChan[j] = IntToStr((first & 0x0F) + 1);
+        AssignDecimal(patch.chainPatch[j], record[kChainSlotsOffset + 2 * j + 1]);
+        AssignDecimal(patch.chainChan[j], (first & 0x0F) + 1);
         // Only the grids 0..7 exist; CheckPatchRecord refuses anything above.
         patch.chainOutput[j] = (first >> 4) & 7;
     }
