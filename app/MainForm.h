@@ -3,6 +3,7 @@
 // buttons, the patch-chain grids, the synth names of the studio, and the menu.
 
 #include "files/SynthDefinition.h"
+#include "files/SysExImage.h"
 #include "model/PatchSet.h"
 
 #include <QMainWindow>
@@ -90,6 +91,10 @@ class TForm1 : public QMainWindow {
     void StorePatchName();
     void ShowCurrentPatch();
     void StoreChainGrids();
+    // Stores what the user typed into the current patch: the name box, and the grids when
+    // one of them holds typed text. Every command that reads the patch set calls this first;
+    // a grid store that fails raises its error, so the command does not run.
+    void StoreTypedEdits();
 
     // Clipboard and erase.
     void Copy1Click();
@@ -101,6 +106,11 @@ class TForm1 : public QMainWindow {
     void Open1Click();
     void Save1Click();
     void SaveCurrentPatch1Click();
+    // Opens the file as File > Open does once its dialog has given the path.
+    void OpenFile(const QString& path);
+    // Puts a validated SysEx image (whose checksum the user accepted) into the patch set,
+    // one patch into the current patch or all 50, and shows the result.
+    void LoadSysExImage(const SysExImage& image);
     SynthTexts SynthBoxTexts() const;
     void SetSynthBoxTexts(const SynthTexts& texts);
 

@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 
 void TForm1::Copy1Click() {
+    StoreTypedEdits();
     ClipboardPatch = CurrentPatch();
 }
 

@@ -61,6 +61,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::StorePatchName() {
     CurrentPatch().patchName = SongName->text().toStdString();
+    SongName->setModified(false);
+}
+
+void TForm1::StoreTypedEdits() {
+    if (SongName->isModified()) // typed by the user since the patch was shown
+        StorePatchName();
+    for (StringGrid* grid : patchChainGrids) {
+        if (grid->hasFocusWithin()) {
+            grid->commitPendingEdit();
+            StoreChainGrids();
+        }
+    }
 }
 
 void TForm1::ShowCurrentPatch() {

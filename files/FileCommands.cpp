@@ -51,8 +51,16 @@ QString Hex(uint8_t value) {
 
 void TForm1::Open1Click() {
     const QString path = FileDialog::GetOpenFileName(this, OpenDialog());
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        OpenFile(path);
+}
+
+void TForm1::LoadSysExImage(const SysExImage& image) {
+    ApplySysExImage(image, Patches, currentPatch, inputButtons, outputButtons);
+    RefreshView();
+}
+
+void TForm1::OpenFile(const QString& path) {
     switch (KindOf(path)) {
     case FileKind::SysEx: {
         const QByteArray bytes = ReadFileBytes(path, kAllPatchesImageSize);
@@ -69,8 +77,7 @@ void TForm1::Open1Click() {
                                "found %3. The file may be damaged.\n\nLoad it anyway?")
                     .arg(path, Hex(image.expectedChecksum), Hex(image.foundChecksum))))
             return;
-        ApplySysExImage(image, Patches, currentPatch, inputButtons, outputButtons);
-        RefreshView();
+        LoadSysExImage(image);
         return;
     }
     case FileKind::SynthDefinition: {
@@ -89,6 +96,7 @@ void TForm1::Open1Click() {
 }
 
 void TForm1::Save1Click() {
+    StoreTypedEdits();
     const QString path = FileDialog::GetSaveFileName(this, SaveDialog());
     if (path.isEmpty())
         return;
@@ -105,6 +113,7 @@ void TForm1::Save1Click() {
 }
 
 void TForm1::SaveCurrentPatch1Click() {
+    StoreTypedEdits();
     const QString path = FileDialog::GetSaveFileName(this, SaveDialog());
     if (path.isEmpty())
         return;

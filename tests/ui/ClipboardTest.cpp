@@ -69,12 +69,14 @@ class ClipboardTest : public QObject {
         QVERIFY(Patches[0] == copied);
     }
 
-    void copyTakesThePatchAsStoredNotTheUnstoredName() {
+    void copyTakesTheTypedNameNotTheOldOne() {
         Patches[0].patchName = "STORED";
         Form1->ShowCurrentPatch();
-        Form1->SongName->setText(QStringLiteral("TYPED"));
+        Form1->SongName->selectAll();
+        QTest::keyClicks(Form1->SongName, QStringLiteral("TYPED"));
         Form1->Copy1->trigger();
-        QCOMPARE(ClipboardPatch.patchName, std::string("STORED"));
+        QCOMPARE(ClipboardPatch.patchName, std::string("TYPED"));
+        QCOMPARE(Patches[0].patchName, std::string("TYPED"));
     }
 
     void copyEraseAllThenPasteElsewhere() {
