@@ -85,6 +85,9 @@ class TForm1 : public QMainWindow {
     void Repaint();
 
     // Patch view and navigation.
+    // Goes to patch index 0..49 the way the scroll bar does: the name box and any typed
+    // grid entries are stored into the patch being left first.
+    void GoToPatch(int index);
     Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch)]; }
     void ScrollBar1Change();
     void FormKeyDown(int key);
@@ -125,6 +128,10 @@ class TForm1 : public QMainWindow {
     void GetAllPatches1Click();
     void HelpClick();
     void AboutClick();
+
+  signals:
+    // Sent after every change to the patch set, whatever made it.
+    void patchSetChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

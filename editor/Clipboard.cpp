@@ -24,6 +24,7 @@ void TForm1::Neweraseall1Click() {
 }
 
 void TForm1::RefreshView() {
+    emit patchSetChanged();
     ShowCurrentPatch();
     Repaint();
 }

@@ -18,6 +18,14 @@ void TForm1::ScrollBar1Change() {
     RefreshView();
 }
 
+void TForm1::GoToPatch(int index) {
+    const int position = kPatchCount - std::clamp(index, 0, kPatchCount - 1);
+    if (position == ScrollBar1->value())
+        return;
+    StoreTypedEdits();
+    ScrollBar1->setValue(position); // runs ScrollBar1Change
+}
+
 void TForm1::FormKeyDown(int key) {
     int step;
     switch (key) {
@@ -62,6 +70,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::StorePatchName() {
     CurrentPatch().patchName = SongName->text().toStdString();
     SongName->setModified(false);
+    emit patchSetChanged();
 }
 
 void TForm1::StoreTypedEdits() {
@@ -121,4 +130,5 @@ void TForm1::StoreChainGrids() {
         patch.chainChan[n] = used ? entries[n].channelText : "0";
         patch.chainOutput[n] = used ? entries[n].output : kChainEntryUnused;
     }
+    emit patchSetChanged();
 }

@@ -75,6 +75,7 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
     if (old != connections.end())
         connections.erase(old);
     connections.emplace_back(input, inputIndex, output, outputIndex);
+    emit patchSetChanged();
     Repaint();
 }
 

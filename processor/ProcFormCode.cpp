@@ -396,6 +396,7 @@ void TProcForm::VelocityOffsetChange(int position) {
 
 void TProcForm::SaveButtonClick() {
     StoreBlock(Form1->CurrentPatch(), processorNumber, workingBlock);
+    emit Form1->patchSetChanged();
     hide();
 }
 
