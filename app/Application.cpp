@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Artwork.h"
+#include "app/FileDrop.h"
 #include "app/MainForm.h"
 #include "app/Sorry.h"
 #include "app/quelmabout.h"
@@ -25,6 +26,7 @@ void CreateApplicationWindows() {
     UseWindowFaceThroughout();
     QApplication::setWindowIcon(Artwork::ProgramIcon());
     Form1 = new TForm1();
+    AcceptFileDrops(Form1);
     ProcForm = new TProcForm();
     AboutBox = new TAboutBox();
     SorryForm = new TSorryForm();

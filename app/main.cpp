@@ -2,12 +2,23 @@
 // constructed before main; the windows are created here and destroyed before they go.
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/FileDrop.h"
 #include "app/MainForm.h"
 #include "toolkit/HandlerGuard.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // --help, --version and a command line the editor cannot use are answered before any
+    // window exists, so they work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = ReadCommandLine(arguments);
+    if (const int status = AnswerCommandLine(commandLine); status >= 0)
+        return status;
+
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Quelm Patch Bay Editor"));
     QApplication::setDesktopFileName(QStringLiteral("quelm-editor"));
@@ -15,6 +26,8 @@ int main(int argc, char* argv[]) {
     try {
         CreateApplicationWindows();
         Form1->show();
+        if (!commandLine.file.isEmpty())
+            OpenFileWhenIdle(commandLine.file);
         result = QApplication::exec();
     } catch (const std::exception& e) {
         ShowException(QString::fromUtf8(e.what()));
