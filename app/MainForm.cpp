@@ -214,8 +214,8 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BuildMenu() {
-    auto add = [this](QMenu* menu, QAction*& item, const char* name, const QString& caption,
-                      const QKeySequence& shortcut = {}) {
+    auto add = [](QMenu* menu, QAction*& item, const char* name, const QString& caption,
+                  const QKeySequence& shortcut = {}) {
         item = menu->addAction(caption);
         item->setObjectName(QString::fromLatin1(name));
         item->setShortcut(shortcut);

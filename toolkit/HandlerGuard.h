@@ -23,15 +23,17 @@ template <typename F> void Guarded(F&& handler) {
     }
 }
 
+// Calls the handler with the signal's arguments when it takes them, else with none. Both
+// calls depend on this function's own parameters, so only the branch taken is compiled.
+template <typename F, typename... Args> void CallHandler(const F& handler, Args&&... args) {
+    if constexpr (std::is_invocable_v<const F&, Args&&...>)
+        handler(std::forward<Args>(args)...);
+    else
+        handler();
+}
+
 // Wraps a handler for a signal connection; the signal's arguments are passed on when the
 // handler takes them.
 template <typename F> auto Guard(F handler) {
-    return [handler](auto&&... args) {
-        Guarded([&] {
-            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
-    };
+    return [handler](auto&&... args) { Guarded([&] { CallHandler(handler, args...); }); };
 }

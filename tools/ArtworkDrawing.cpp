@@ -9,7 +9,6 @@ namespace {
 
 const QColor kPanelDark(0x23, 0x27, 0x2E);
 const QColor kPanelLight(0x4A, 0x52, 0x5E);
-const QColor kAccent(0x1E, 0x6F, 0xD9);
 const QColor kCable(0xE0, 0x6C, 0x1F);
 
 void DrawJack(QPainter& p, QPointF centre, qreal radius) {
