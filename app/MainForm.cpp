@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include "app/AccessibleNames.h"
 #include "app/Artwork.h"
 #include "app/ClientArea.h"
 #include "app/Sorry.h"
@@ -98,6 +99,7 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     setWindowTitle(QStringLiteral("Quelm Patch Bay Editor"));
     setFont(Typeface(QStringLiteral("MS Sans Serif"), 13));
     BuildControls();
+    AccessibleNames::NameMainWindowControls(this);
     BuildMenu();
     ConnectHandlers();
 
@@ -232,9 +234,13 @@ void TForm1::BuildMenu() {
     add(file, Exit1, "Exit1", QStringLiteral("E&xit"));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(edit, Copy1, "Copy1", QStringLiteral("&Copy Patch"));
-    add(edit, Cut1, "Cut1", QStringLiteral("Cu&t Patch (erase it)"));
-    add(edit, Paste1, "Paste1", QStringLiteral("&Paste Patch"));
+    // Ctrl+C, X and V stay with the text in the boxes.
+    add(edit, Copy1, "Copy1", QStringLiteral("&Copy Patch"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    add(edit, Cut1, "Cut1", QStringLiteral("Cu&t Patch (erase it)"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X));
+    add(edit, Paste1, "Paste1", QStringLiteral("&Paste Patch"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
 
     QMenu* transfer = menuBar()->addMenu(QStringLiteral("&Send && Receive"));
     add(transfer, SendThisPatch1, "SendThisPatch1", QStringLiteral("&Send This Patch"),

@@ -3,6 +3,7 @@
 
 #include "processor/ProcFormCode.h"
 
+#include "app/AccessibleNames.h"
 #include "app/MainForm.h"
 #include "toolkit/ControlLayout.h"
 #include "toolkit/DialogWindow.h"
@@ -84,6 +85,7 @@ void TProcForm::EnsureControls() {
     Bevel(this, {8, 232, 654, 2});
     Bevel(this, {8, 434, 654, 2});
     Bevel(this, {8, 534, 654, 2});
+    AccessibleNames::NameProcessorControls(this);
 
     SetLogoColour();
     // The controls show the working copy, all zero until the first hand-off.

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev libgtest-dev libbenchmark-dev
-          fonts-liberation2 clang libclang-rt-14-dev)
+          fonts-liberation2 clang libclang-rt-14-dev
+          at-spi2-core gir1.2-atspi-2.0 python3-gi dbus xvfb xdotool)
 
 missing=()
 for p in "${packages[@]}"; do

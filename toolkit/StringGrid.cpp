@@ -1,5 +1,9 @@
 #include "toolkit/StringGrid.h"
 
+#include "toolkit/StringGridAccessible.h"
+
+#include <QAccessible>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,11 +32,22 @@ StringGrid::StringGrid(int columns, int rows, QWidget* parent)
         update();
     });
     connect(qApp, &QApplication::focusChanged, this, &StringGrid::focusChanged);
+    StringGridAccessible::InstallFactory();
 }
 
 void StringGrid::setColumnWidth(int column, int width) {
     columnWidths_.at(static_cast<size_t>(column)) = width;
     update();
+}
+
+void StringGrid::setColumnNames(const QStringList& names) {
+    columnNames_ = names;
+}
+
+QString StringGrid::columnName(int column) const {
+    return column >= 0 && column < columnNames_.size()
+               ? columnNames_[column]
+               : QStringLiteral("Column %1").arg(column + 1);
 }
 
 void StringGrid::setRowHeight(int height) {
@@ -65,6 +80,7 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     content = text;
     // Only the cell: the frame and the scroll bar stay as they are.
     update(cellRect(column, row).intersected(cellArea()));
+    announceText(column, row);
 }
 
 void StringGrid::clearCells() {
@@ -74,8 +90,13 @@ void StringGrid::clearCells() {
 }
 
 void StringGrid::commitPendingEdit() {
-    if (isEditing())
-        cells_[*indexOf(current_.x(), current_.y())] = editor_->text();
+    if (!isEditing())
+        return;
+    QString& content = cells_[*indexOf(current_.x(), current_.y())];
+    if (content == editor_->text())
+        return;
+    content = editor_->text();
+    announceText(current_.x(), current_.y());
 }
 
 bool StringGrid::hasFocusWithin() const {
@@ -201,9 +222,21 @@ bool StringGrid::handleMoveKey(int key) {
     }
 }
 
+bool StringGrid::handleLeaveKey(const QKeyEvent* event) {
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the grid at once, as they leave Qt's item views.
+    const int key = event->key();
+    if (!(event->modifiers() & Qt::ControlModifier) ||
+        (key != Qt::Key_Tab && key != Qt::Key_Backtab))
+        return false;
+    const bool next = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    closeEditor(true);
+    QFrame::focusNextPrevChild(next);
+    return true;
+}
+
 void StringGrid::keyPressEvent(QKeyEvent* event) {
     // Reached with the editor closed: the grid itself has the focus.
-    if (handleMoveKey(event->key()))
+    if (handleLeaveKey(event) || handleMoveKey(event->key()))
         return;
     switch (event->key()) {
     case Qt::Key_Left:
@@ -233,8 +266,9 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched != editor_ || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (handleMoveKey(key))
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = keyEvent->key();
+    if (handleLeaveKey(keyEvent) || handleMoveKey(key))
         return true;
     switch (key) {
     case Qt::Key_Escape:
@@ -263,6 +297,7 @@ bool StringGrid::focusNextPrevChild(bool next) {
 void StringGrid::focusInEvent(QFocusEvent* event) {
     QFrame::focusInEvent(event);
     update();
+    announceCurrent();
     // A click opens the cell it hits; after a menu or the editor handing the focus back,
     // the editor stays closed.
     const Qt::FocusReason reason = event->reason();
@@ -295,8 +330,11 @@ bool StringGrid::isEditing() const {
 
 void StringGrid::makeCurrent(int column, int row) {
     commitPendingEdit();
+    const bool moved = current_ != QPoint(column, row);
     current_ = QPoint(column, row);
     scrollToRow(row);
+    if (moved)
+        announceCurrent();
 }
 
 void StringGrid::moveTo(int column, int row) {
@@ -324,6 +362,7 @@ void StringGrid::showEditor() {
     scrollToRow(current_.y());
     editor_->setText(cell(current_.x(), current_.y()));
     editor_->selectAll();
+    nameEditor();
     placeEditor();
     editor_->show();
     editor_->setFocus(Qt::OtherFocusReason);
@@ -348,4 +387,36 @@ void StringGrid::closeEditor(bool commit) {
     }
     editor_->hide();
     update();
+}
+
+// --- Assistive technology --------------------------------------------------------------
+
+void StringGrid::announceText(int column, int row) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    changed.setChild(row * columns_ + column);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void StringGrid::announceCurrent() {
+    if (!QAccessible::isActive() || !hasFocusWithin())
+        return;
+    const int child = current_.y() * columns_ + current_.x();
+    QAccessibleEvent selected(this, QAccessible::Selection);
+    selected.setChild(child);
+    QAccessible::updateAccessibility(&selected);
+    if (hasFocus()) { // with the editor open, the editor is what has the focus
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        focused.setChild(child);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
+void StringGrid::nameEditor() {
+    // The open editor says which cell it edits.
+    const QString where =
+        QStringLiteral("%1, row %2").arg(columnName(current_.x())).arg(current_.y() + 1);
+    editor_->setAccessibleName(
+        accessibleName().isEmpty() ? where : accessibleName() + QStringLiteral(", ") + where);
 }

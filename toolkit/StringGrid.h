@@ -6,11 +6,14 @@
 // over the current cell while the user types. While the grid has the focus its current
 // cell is open in that editor, except after Escape or Enter (F2, Enter or a typed character
 // opens it again). Tab and Shift+Tab move from cell to cell and, past the last or first
-// cell, on to the neighbouring control; the arrow keys move the current cell.
+// cell, on to the neighbouring control; Ctrl+Tab and Ctrl+Shift+Tab leave the grid at
+// once; the arrow keys move the current cell. Assistive technology sees a table whose
+// cells are named by their text (toolkit/StringGridAccessible).
 
 #include <QFrame>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -26,6 +29,11 @@ class StringGrid : public QFrame {
     int rowCount() const { return rows_; }
     void setColumnWidth(int column, int width);
     void setRowHeight(int height);
+    // What each column holds, for assistive technology ("Patch", "Channel").
+    void setColumnNames(const QStringList& names);
+    QString columnName(int column) const;
+    // Where a cell is drawn, in the grid's coordinates (rows scrolled away lie outside).
+    QRect cellGeometry(int column, int row) const { return cellRect(column, row); }
 
     QString cell(int column, int row) const;
     // Runs no handler. An editor open on that cell shows the new text, and what was typed
@@ -78,14 +86,20 @@ class StringGrid : public QFrame {
     void closeEditor(bool commit);
     void placeEditor();
     bool handleMoveKey(int key);
+    bool handleLeaveKey(const QKeyEvent* event);
     void focusChanged(QWidget* old, QWidget* now);
     bool contains(const QWidget* widget) const;
+    // Tells assistive technology about a cell: its text changed, or it became current.
+    void announceText(int column, int row);
+    void announceCurrent();
+    void nameEditor();
 
     const int columns_;
     const int rows_;
     std::vector<int> columnWidths_;
     int rowHeight_ = 24;
     std::vector<QString> cells_; // row by row
+    QStringList columnNames_;
     QPoint current_{0, 0};
     int topRow_ = 0;
     QScrollBar* scrollBar_;

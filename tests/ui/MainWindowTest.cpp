@@ -84,7 +84,7 @@ class MainWindowTest : public QObject {
         QVERIFY(Form1->outputButtons[8]->toolTip().startsWith(QLatin1String("Output A")));
     }
 
-    void menuCaptionsAndShortcuts() {
+    void menuCaptionsAndShortcutsWithCtrlShiftForPatchCommands() {
         const QStringList menus = {"&File", "&Edit", "&Send && Receive", "&Help"};
         const QList<QAction*> bar = Form1->menuBar()->actions();
         QCOMPARE(bar.size(), menus.size());
@@ -101,9 +101,9 @@ class MainWindowTest : public QObject {
             {Form1->SaveCurrentPatch1, "Save Current &Patch", QKeySequence(Qt::CTRL | Qt::Key_T)},
             {Form1->Close1, "&Close", {}},
             {Form1->Exit1, "E&xit", {}},
-            {Form1->Copy1, "&Copy Patch", {}},
-            {Form1->Cut1, "Cu&t Patch (erase it)", {}},
-            {Form1->Paste1, "&Paste Patch", {}},
+            {Form1->Copy1, "&Copy Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+            {Form1->Cut1, "Cu&t Patch (erase it)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
+            {Form1->Paste1, "&Paste Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
             {Form1->SendThisPatch1, "&Send This Patch", QKeySequence(Qt::Key_F9)},
             {Form1->SendAllPatches1, "Send &All Patches", QKeySequence(Qt::Key_F10)},
             {Form1->GetCurrentPatch1, "Get Current &Patch", QKeySequence(Qt::Key_F11)},

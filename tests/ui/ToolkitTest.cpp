@@ -78,6 +78,43 @@ class ToolkitTest : public QObject {
         QCOMPARE(grid->currentCell(), QPoint(0, 0));
     }
 
+    // Ctrl+Tab and Ctrl+Shift+Tab cross the grid from any cell, with or without the editor
+    // open, keeping what was typed.
+    void ctrlTabLeavesTheGridAtOnce_data() {
+        QTest::addColumn<QPoint>("cell");
+        QTest::addColumn<bool>("editorOpen");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("forward");
+        const int ctrl = Qt::ControlModifier;
+        const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("first cell, editing, Ctrl+Tab")
+            << QPoint(0, 0) << true << int(Qt::Key_Tab) << ctrl << true;
+        QTest::newRow("middle cell, closed, Ctrl+Tab")
+            << QPoint(1, 3) << false << int(Qt::Key_Tab) << ctrl << true;
+        QTest::newRow("last cell, editing, Ctrl+Shift+Tab")
+            << QPoint(1, 7) << true << int(Qt::Key_Tab) << ctrlShift << false;
+        QTest::newRow("middle cell, closed, Ctrl+Backtab")
+            << QPoint(0, 4) << false << int(Qt::Key_Backtab) << ctrlShift << false;
+    }
+    void ctrlTabLeavesTheGridAtOnce() {
+        QFETCH(QPoint, cell);
+        QFETCH(bool, editorOpen);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, forward);
+        grid->editCell(cell.x(), cell.y());
+        Type(QStringLiteral("42"));
+        if (!editorOpen)
+            Key(Qt::Key_Return);
+        QSignalSpy exits(grid, &StringGrid::exited);
+        Key(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(Focus(), forward ? after : before);
+        QCOMPARE(exits.count(), 1);
+        QCOMPARE(grid->cell(cell.x(), cell.y()), QStringLiteral("42"));
+        QCOMPARE(grid->currentCell(), cell);
+    }
+
     void escapeDropsTheEditAndATypedKeyReplacesTheCell() {
         grid->setCell(0, 2, QStringLiteral("40"));
         grid->editCell(0, 2);

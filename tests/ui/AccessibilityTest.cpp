@@ -1,0 +1,153 @@
+// What assistive technology is told about the windows: names of the controls, the
+// patch-chain grids as tables; and the patch commands' keys. (What a grid announces is seen
+// over AT-SPI in accessibility_tree.py: the offscreen platform sends no announcements.)
+
+#include "WindowFixture.h"
+#include "processor/ProcFormCode.h"
+#include "toolkit/TrackBar.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+using namespace Fixture;
+
+namespace {
+
+QAccessibleInterface* Accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QString NameOf(QObject* object) {
+    return Accessible(object)->text(QAccessible::Name);
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { StartEditor(); }
+    void cleanup() { StopEditor(); }
+
+    void controlsAreNamedForWhatTheyHold_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        const char* const cases[][2] = {
+            {"SynthIn3", "Synth name, input 3"},
+            {"ChanIn6", "MIDI channel, input 6"},
+            {"SynthOut1", "Synth name, output 1"},
+            {"ChanOut8", "MIDI channel, output 8"},
+            {"SongName", "Patch name"},
+            {"PatchChain2", "Patch chain, output 2"},
+            {"InButton3", "Input 3"},
+            {"OutButtonA", "Output A (processor A)"},
+            {"InButtonM", "Merge input"},
+        };
+        for (const auto& c : cases)
+            QTest::newRow(c[0]) << QString::fromLatin1(c[0]) << QString::fromLatin1(c[1]);
+    }
+    void controlsAreNamedForWhatTheyHold() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QCOMPARE(NameOf(Form1->findChild<QWidget*>(control)), name);
+    }
+
+    void noControlOfEitherWindowIsNameless() {
+        ProcForm->EnsureControls();
+        for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(ProcForm)}) {
+            QList<QWidget*> controls;
+            for (QWidget* w : window->findChildren<QWidget*>())
+                if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                    qobject_cast<QSlider*>(w) || qobject_cast<StringGrid*>(w))
+                    controls << w;
+            QVERIFY(controls.size() > 20);
+            for (QWidget* w : controls) {
+                if (w->objectName().startsWith(QLatin1String("qt_")) ||
+                    qobject_cast<StringGrid*>(w->parentWidget()))
+                    continue; // Qt's own parts; the grid's in-place editor, named while open
+                QVERIFY2(!NameOf(w).isEmpty(), qPrintable(w->objectName() + QLatin1String(" in ") +
+                                                          window->objectName()));
+            }
+        }
+    }
+
+    void captionsOfSingleControlsAreTheirBuddies() {
+        ProcForm->EnsureControls();
+        const auto buddy = [](const char* label) {
+            return Control<QLabel>(ProcForm, label)->buddy();
+        };
+        QCOMPARE(buddy("DelayTimeLabel"), Control<QLineEdit>(ProcForm, "DelayTime"));
+        QCOMPARE(buddy("ShiftFromLabel"), Control<QLineEdit>(ProcForm, "ShiftFrom"));
+        QCOMPARE(buddy("Label20"), ProcForm->CrossoverThreshold->slider());
+    }
+
+    void eachGridIsAnEightByTwoTableOfItsCells() {
+        StringGrid* grid = Grid(2);
+        grid->setCell(1, 2, QStringLiteral("9"));
+        QAccessibleInterface* table = Accessible(grid);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QVERIFY(cells);
+        QCOMPARE(cells->rowCount(), 8);
+        QCOMPARE(cells->columnCount(), 2);
+        QCOMPARE(table->childCount(), 16);
+        QCOMPARE(cells->columnDescription(0), QStringLiteral("Patch"));
+        QCOMPARE(cells->columnDescription(1), QStringLiteral("Channel"));
+
+        QAccessibleInterface* cell = cells->cellAt(2, 1);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("9"));
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), 2);
+        QCOMPARE(cell->tableCellInterface()->columnIndex(), 1);
+        QCOMPARE(table->indexOfChild(cell), 5);
+        QCOMPARE(table->child(5), cell); // the same cell each time it is asked for
+        QCOMPARE(cell->parent(), table);
+        QCOMPARE(cells->cellAt(0, 0)->text(QAccessible::Name), QString());
+        QVERIFY(!cells->cellAt(8, 0));
+        // A cell is found where it is drawn.
+        const QRect box = cell->rect();
+        QCOMPARE(table->childAt(box.center().x(), box.center().y()), cell);
+    }
+
+    void theCurrentCellIsFocusedAndSelected() {
+        StringGrid* grid = Grid(4);
+        grid->editCell(1, 3);
+        QAccessibleTableInterface* cells = Accessible(grid)->tableInterface();
+        for (int row = 0; row < 8; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                const QAccessible::State state = cells->cellAt(row, column)->state();
+                const bool current = row == 3 && column == 1;
+                QCOMPARE(bool(state.focused), current);
+                QCOMPARE(bool(state.selected), current);
+            }
+        }
+        QCOMPARE(Accessible(grid)->focusChild(), cells->cellAt(3, 1));
+        QCOMPARE(grid->openEditor()->accessibleName(),
+                 QStringLiteral("Patch chain, output 4, Channel, row 4"));
+    }
+
+    // Ctrl+C, X and V stay with the boxes' text; the patch commands take Ctrl+Shift.
+    void patchCommandsHaveKeysThatLeaveTextEditingAlone() {
+        Patches[0].patchName = "FIRST";
+        Form1->ShowCurrentPatch();
+        Form1->SongName->setFocus();
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(ClipboardPatch == Patch()); // plain Ctrl+C copied the box's text only
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(ClipboardPatch.patchName, std::string("FIRST"));
+
+        Form1->GoToPatch(1);
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Patches[1].patchName, std::string("FIRST"));
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(Patches[1] == Patch());
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "AccessibilityTest.moc"

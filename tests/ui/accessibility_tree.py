@@ -1,0 +1,250 @@
+#!/usr/bin/python3
+"""The main window as a screen reader sees it: the editor runs under its own X server and
+session bus, and the AT-SPI tree it publishes is walked and checked. Keys and clicks come
+from xdotool, as from a user.
+
+Usage: accessibility_tree.py PATH-TO-quelm-editor
+Every process started here is stopped by its process id, also the accessibility bus
+launcher and registry, which leave the process tree of the bus that started them.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def start_x_server(env):
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        display = pipe.readline().strip()
+    if not display:
+        raise RuntimeError("the X server did not start")
+    return server, ":" + display
+
+
+def start_session_bus(env):
+    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                          "--print-pid=1"], env=env, capture_output=True, text=True, check=True)
+    address, pid = out.stdout.split("\n")[:2]
+    return address.strip(), int(pid)
+
+
+def processes_with_marker(marker):
+    """Process ids whose environment carries this run's marker (the bus and what it started)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if marker.encode() in f.read().split(b"\0"):
+                    found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+def stop(pids):
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    deadline = time.monotonic() + 5
+    for pid in pids:
+        while time.monotonic() < deadline:
+            try:
+                os.kill(pid, 0)
+                if open(f"/proc/{pid}/stat").read().split()[2] == "Z":
+                    break  # ended; its parent has not reaped it yet
+            except (ProcessLookupError, FileNotFoundError):
+                break
+            time.sleep(0.05)
+        else:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+def walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def pump(seconds):
+    """Runs the main loop, through which AT-SPI's announcements and updates arrive."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while GLib.MainContext.default().iteration(False):
+            pass
+        time.sleep(0.01)
+
+
+def find_application(Atspi, pid):
+    deadline = time.monotonic() + 30  # it appears some time after launch
+    while time.monotonic() < deadline:
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
+                return app
+        pump(0.1)
+    desktop = Atspi.get_desktop(0)
+    seen = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+    raise RuntimeError("the editor did not appear on the accessibility bus; there are: " +
+                       repr([(a.get_name(), a.get_process_id(), a.get_child_count())
+                             for a in seen if a is not None]))
+
+
+def check_tree(Atspi, app, env):
+    nodes = list(walk(app))
+    by_role = {}
+    for node in nodes:
+        by_role.setdefault(node.get_role(), []).append(node)
+
+    # Every box says what it is for.
+    boxes = {node.get_name() for node in by_role.get(Atspi.Role.TEXT, [])}
+    expected = {"Patch name"}
+    for n in range(1, 9):
+        for side, last in (("input", 6), ("output", 8)):
+            if n <= last:
+                expected |= {f"Synth name, {side} {n}", f"MIDI channel, {side} {n}"}
+    check(len(expected) == 29, "the expected names are 28 synth and channel boxes and one name box")
+    check(expected <= boxes, f"boxes without their name: {sorted(expected - boxes)}")
+    check("" not in boxes, "a box has no accessible name")
+
+    # Port buttons are named by their tooltip; no button is nameless.
+    buttons = [node.get_name() for node in by_role.get(Atspi.Role.PUSH_BUTTON, [])]
+    check("" not in buttons, "a button has no accessible name")
+    for port in ("Input 3", "Merge input", "Output 8", "Output A (processor A)"):
+        check(port in buttons, f"no button named {port!r}")
+
+    # Each patch-chain grid is an 8 x 2 table of named cells.
+    tables = {node.get_name(): node for node in by_role.get(Atspi.Role.TABLE, [])}
+    for n in range(1, 9):
+        table = tables.get(f"Patch chain, output {n}")
+        if not check(table is not None, f"no table named 'Patch chain, output {n}'"):
+            continue
+        check((Atspi.Table.get_n_rows(table), Atspi.Table.get_n_columns(table)) == (8, 2),
+              f"table {n} is not 8 rows by 2 columns")
+        check([Atspi.Table.get_column_description(table, c) for c in (0, 1)] ==
+              ["Patch", "Channel"], f"table {n}: columns not described")
+        cells = [table.get_child_at_index(i) for i in range(table.get_child_count())]
+        check(len(cells) == 16 and all(c.get_role() == Atspi.Role.TABLE_CELL for c in cells),
+              f"table {n} does not hold 16 cells")
+    return tables
+
+
+def focused(Atspi, app):
+    """What has the focus, as the parent's name and the node's name or description."""
+    for node in walk(app):
+        if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+            if node.get_role() == Atspi.Role.TABLE_CELL:
+                return f"{node.get_parent().get_name()}: {node.get_description()}"
+            return node.get_name()
+    return None
+
+
+def type_into_grid(Atspi, app, table, env):
+    """Clicks the second row's first cell, types a patch and a channel, leaves with Ctrl+Tab."""
+    window = subprocess.run(["xdotool", "search", "--name", "^Quelm Patch Bay Editor$"],
+                            env=env, capture_output=True, text=True).stdout.split()
+    if not check(window, "no editor window on the X server"):
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], env=env, check=True)
+    renamed = []  # cells whose text changed, as announced
+    listener = Atspi.EventListener.new(
+        lambda event: renamed.append((event.source.get_parent().get_name(),
+                                      event.source.get_name())))
+    listener.register("object:property-change:accessible-name")
+    cell = Atspi.Table.get_accessible_at(table, 1, 0)
+    box = Atspi.Component.get_extents(cell, Atspi.CoordType.SCREEN)
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=env, check=True)
+    time.sleep(0.3)
+    now = focused(Atspi, app)
+    check(now == "Patch chain, output 2: Patch, row 2", f"the clicked cell is not focused: {now!r}")
+    for keys in (["type", "57"], ["key", "Tab"], ["type", "3"], ["key", "ctrl+Tab"]):
+        subprocess.run(["xdotool"] + keys, env=env, check=True)
+    pump(1)
+    listener.deregister("object:property-change:accessible-name")
+    for text in ("57", "3"):
+        check(("Patch chain, output 2", text) in renamed, f"typing {text} was not announced: {renamed}")
+    texts = [[Atspi.Table.get_accessible_at(table, r, c).get_name() for c in (0, 1)]
+             for r in range(8)]
+    check(texts[1] == ["57", "3"], f"the typed cells read {texts[1]}")
+    check(all(row == ["", ""] for i, row in enumerate(texts) if i != 1),
+          f"other cells changed: {texts}")
+    # Ctrl+Tab left the grid for the next control in the tab order.
+    now = focused(Atspi, app)
+    check(now == "Synth name, input 3", f"after Ctrl+Tab the focus is on {now!r}")
+
+
+def main():
+    editor = os.path.abspath(sys.argv[1])
+    runtime = tempfile.mkdtemp(prefix="quelm-atspi-")
+    os.chmod(runtime, 0o700)
+    marker = "QUELM_ATSPI_RUN=" + runtime
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QUELM_ATSPI_RUN=runtime)
+    env.pop("QT_QPA_PLATFORM", None)
+    started = []
+    try:
+        server, display = start_x_server(env)
+        started.append(server.pid)
+        env["DISPLAY"] = display
+        address, bus = start_session_bus(env)
+        started.append(bus)
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        app_process = subprocess.Popen([editor], env=dict(
+            env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb"))
+        started.append(app_process.pid)
+
+        # This process talks to the same buses.
+        os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                               "XDG_RUNTIME_DIR")})
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi, GLib
+        globals()["GLib"] = GLib  # for pump()
+        Atspi.init()
+        app = find_application(Atspi, app_process.pid)
+        tables = check_tree(Atspi, app, env)
+        if "Patch chain, output 2" in tables:
+            type_into_grid(Atspi, app, tables["Patch chain, output 2"], env)
+    finally:
+        # The editor first, then the accessibility services and the buses, then X.
+        stop(started[2:])
+        stop([pid for pid in processes_with_marker(marker) if pid not in started])
+        stop(started[:2][::-1])
+        left = processes_with_marker(marker)
+        check(not [p for p in left if open(f"/proc/{p}/stat").read().split()[2] != "Z"],
+              f"processes left running: {left}")
+        shutil.rmtree(runtime, ignore_errors=True)
+    for failure in failures:
+        print("FAIL:", failure)
+    print("accessibility tree:", "failed" if failures else "as expected")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
