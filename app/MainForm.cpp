@@ -27,6 +27,9 @@ namespace {
 constexpr int kClientWidth = 733;
 constexpr int kClientHeight = 484;
 constexpr int kPortButtonSize = 17;
+// The synth-name boxes and the grids stand in columns 64 pixels apart, each as wide as its
+// column, so neighbours meet without covering each other's edge.
+constexpr int kColumnWidth = 64;
 
 struct PortButtonSpec {
     const char* name;
@@ -144,16 +147,18 @@ void TForm1::BuildControls() {
     for (int n = 1; n <= kSynthOutputCount; ++n) {
         const int left = 104 + 64 * (n - 1);
         if (n <= kSynthInputCount) {
-            synthInEdits.push_back(Box(surface, QStringLiteral("SynthIn%1").arg(n), left, 152, 65));
+            synthInEdits.push_back(
+                Box(surface, QStringLiteral("SynthIn%1").arg(n), left, 152, kColumnWidth));
             chanInEdits.push_back(
                 Box(surface, QStringLiteral("ChanIn%1").arg(n), left + 8, 176, 49));
         }
-        synthOutEdits.push_back(Box(surface, QStringLiteral("SynthOut%1").arg(n), left, 344, 65));
+        synthOutEdits.push_back(
+            Box(surface, QStringLiteral("SynthOut%1").arg(n), left, 344, kColumnWidth));
         chanOutEdits.push_back(Box(surface, QStringLiteral("ChanOut%1").arg(n), left + 8, 368, 49));
 
         auto* grid = new StringGrid(2, 8, surface);
         grid->setObjectName(QStringLiteral("PatchChain%1").arg(n));
-        grid->setGeometry(left, 392, 65, 81);
+        grid->setGeometry(left, 392, kColumnWidth, 81);
         grid->setFont(Typeface(QStringLiteral("Courier New"), 11));
         grid->setColumnWidth(0, 28);
         grid->setColumnWidth(1, 24);
@@ -180,7 +185,7 @@ void TForm1::BuildControls() {
         QStringLiteral("Patch Change"),
         {QStringLiteral("Proc A"), QStringLiteral("Proc B"), QStringLiteral("None")}, surface);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(624, 336, 97, 57);
+    RadioGroup1->place({624, 336, 97, 57});
     RadioGroup1->setItemIndex(2);
 
     EditProcButtonA = new QPushButton(QStringLiteral("Edit Proc A"), surface);
@@ -193,8 +198,9 @@ void TForm1::BuildControls() {
     NewPicture(surface, QStringLiteral("SquarePicture"), Artwork::SquarePicture(),
                {8, 8, 121, 121});
     NewPicture(surface, QStringLiteral("BannerPicture"), Artwork::Banner(), {136, 8, 417, 81});
+    // Right under the banner, whose 81 rows end at 88.
     NewPicture(surface, QStringLiteral("FrontPanelPicture"), Artwork::FrontPanel(),
-               {136, 88, 417, 41});
+               {136, 89, 417, 41});
 
     auto* quelm =
         ControlLayout::WithFont(ControlLayout::Label(surface, {}, QStringLiteral("Quelm"), 600, 8),

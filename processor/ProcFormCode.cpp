@@ -102,6 +102,7 @@ void TProcForm::BuildHeaderAndButtons() {
     WhichProcessor = WithFont(
         Label(this, "WhichProcessor", QStringLiteral("B"), Label1->geometry().right() + 8, 12),
         header);
+    FitWidest(WhichProcessor, {QStringLiteral("A")});
 
     Label(this, "Label7", QStringLiteral("Processing Channel:"), 338, 20);
     ChannelOmni = Check(this, "ChannelOmni", QStringLiteral("Omni"), 448, 18);
@@ -125,14 +126,14 @@ void TProcForm::BuildShiftGroup() {
     ShiftMode = new RadioGroup(QStringLiteral("Shift Mode"),
                                {QStringLiteral("Offset"), QStringLiteral("Reassign")}, this);
     ShiftMode->setObjectName(QStringLiteral("ShiftMode"));
-    ShiftMode->setGeometry(16, 86, 110, 58);
+    ShiftMode->place({16, 86, 110, 58});
     ShiftLabel = Label(this, "ShiftLabel", QStringLiteral("Shift"), 140, 88);
     ShiftLabel->setFixedWidth(44);
     ShiftFromLabel = Label(this, "ShiftFromLabel", QStringLiteral("(unused)"), 140, 114);
-    ShiftFromLabel->setFixedWidth(52);
+    FitWidest(ShiftFromLabel, {QStringLiteral("By"), QStringLiteral("From")});
     ShiftFrom = Edit(this, "ShiftFrom", {196, 110, 40, 22});
     ShiftToLabel = Label(this, "ShiftToLabel", QStringLiteral("(unused)"), 140, 142);
-    ShiftToLabel->setFixedWidth(52);
+    FitWidest(ShiftToLabel, {QStringLiteral("To")});
     ShiftTo = Edit(this, "ShiftTo", {196, 138, 40, 22});
 }
 
@@ -144,11 +145,11 @@ void TProcForm::BuildDelayGroup() {
         new RadioGroup(QStringLiteral("DelayMode"),
                        {QStringLiteral("Milliseconds"), QStringLiteral("Note/Tempo ")}, this);
     DelayMode->setObjectName(QStringLiteral("DelayMode"));
-    DelayMode->setGeometry(402, 58, 120, 56);
+    DelayMode->place({402, 58, 120, 56});
     DelayDivisor = new RadioGroup(QStringLiteral("DelayDivisor"),
                                   {QStringLiteral("16ths"), QStringLiteral("16th Triplets")}, this);
     DelayDivisor->setObjectName(QStringLiteral("DelayDivisor"));
-    DelayDivisor->setGeometry(532, 58, 128, 56);
+    DelayDivisor->place({532, 58, 128, 56});
     Label(this, "DelayTimeLabel", QStringLiteral("Delay Time (ms)"), 402, 118);
     DelayTime = Edit(this, "DelayTime", {402, 132, 84, 22});
     Label(this, "Label5", QStringLiteral("Delay Tempo"), 494, 118);

@@ -40,11 +40,17 @@ void TProcForm::BuildFilterGroup() {
     const char* const names[4] = {"Label15", "Label24", "Label25", "Label40"};
     for (int i = 0; i < 4; ++i)
         Label(this, names[i], QString::fromLatin1(captions[i]), 16, 240 + 14 * i);
-    for (int i = 0; i < 7; ++i)
-        filterBoxes[static_cast<size_t>(i)] =
-            Check(this, kFilterNames[i], QString::fromLatin1(kFilterCaptions[i]), 16, 302 + 18 * i);
+    // Each box one row below the other, so no box covers the edge of the next.
+    int filtersRight = 0;
+    for (int i = 0; i < 7; ++i) {
+        QCheckBox* box =
+            Check(this, kFilterNames[i], QString::fromLatin1(kFilterCaptions[i]), 16, 298 + 19 * i);
+        filterBoxes[static_cast<size_t>(i)] = box;
+        filtersRight = std::max(filtersRight, box->geometry().right());
+    }
 
-    QuelmLabel = WithFont(Label(this, "QuelmLabel", QStringLiteral("Quelm"), 112, 320),
+    // The logo stands right of the widest filter caption, clear of every box.
+    QuelmLabel = WithFont(Label(this, "QuelmLabel", QStringLiteral("Quelm"), filtersRight + 5, 320),
                           Typeface(QStringLiteral("Arial Black"), 19, QFont::Black));
 }
 
@@ -60,7 +66,10 @@ void TProcForm::BuildCrossoverAndCompander() {
     Compander = Check(this, "Compander", QStringLiteral("Compander Enabled"), 444, 240);
     Label(this, "Label29", QStringLiteral("Compander Ratio:"), 444, 262);
     CompanderRatioLabel = Label(this, "CompanderRatioLabel", QStringLiteral("N/A"), 540, 262);
-    CompanderRatioLabel->setFixedWidth(60);
+    QStringList ratios;
+    for (int step = 1; step <= 12; ++step)
+        ratios << Text(RatioText(step));
+    FitWidest(CompanderRatioLabel, ratios);
     CompanderRatio = Track(this, "CompanderRatio", 1, 12, 1, {1, 6, 12}, {440, 276, 220, 38});
     Label(this, "Label33", QStringLiteral("Compander Level"), 444, 316);
     CompanderLevel = Track(this, "CompanderLevel", 0, 99, 5, {1, 50, 99}, {440, 330, 220, 38});
@@ -71,6 +80,18 @@ void TProcForm::BuildTranspositionAndSplits() {
     Transpose = Track(this, "Transpose", -64, 63, 8, {-64, 0, 63}, {300, 380, 300, 38});
     Transpose_Label = WithFont(Label(this, "Transpose_Label", QStringLiteral("-64"), 612, 388),
                                Typeface(QStringLiteral("Courier New"), 14, QFont::Bold));
+    // A stored transposition is any signed byte, though the track bar reaches only -64..63.
+    QStringList transpositions;
+    for (int value = -128; value <= 127; ++value)
+        transpositions << Text(IntToStr(value));
+    FitWidest(Transpose_Label, transpositions);
+
+    QStringList noteNames;
+    QStringList noteNumbers;
+    for (int note = 0; note <= 127; ++note) {
+        noteNames << Text(NoteName(note));
+        noteNumbers << Text("(" + IntToStr(note) + ")");
+    }
 
     QFont bold = font();
     bold.setBold(true);
@@ -82,19 +103,22 @@ void TProcForm::BuildTranspositionAndSplits() {
               440);
         splitNoteLabels[static_cast<size_t>(i)] =
             Label(this, ("SplitNote" + n + "Label").c_str(), QStringLiteral("C-2"), x + 72, 440);
-        splitNoteLabels[static_cast<size_t>(i)]->setFixedWidth(34);
+        FitWidest(splitNoteLabels[static_cast<size_t>(i)], noteNames);
         splitNumLabels[static_cast<size_t>(i)] =
             Label(this, ("SplitNum" + n + "Label").c_str(), QStringLiteral("(0)"), x + 108, 440);
-        splitNumLabels[static_cast<size_t>(i)]->setFixedWidth(36);
+        FitWidest(splitNumLabels[static_cast<size_t>(i)], noteNumbers);
         splitNotes[static_cast<size_t>(i)] =
             Track(this, ("SplitNote" + n).c_str(), 0, 127, 12, {}, {x - 4, 454, 170, 24});
     }
     for (int i = 0; i < 4; ++i) {
         const int x = 16 + 162 * i;
         const std::string n = std::to_string(i + 1);
-        Label(this, ("Label" + std::to_string(56 + i)).c_str(), Text("Split Channel " + n), x, 482);
-        splitChannels[static_cast<size_t>(i)] =
-            Track(this, ("SplitChan" + n).c_str(), 1, 16, 1, {1, 8, 16}, {x - 4, 494, 156, 38});
+        const QLabel* caption = Label(this, ("Label" + std::to_string(56 + i)).c_str(),
+                                      Text("Split Channel " + n), x, 480);
+        // The track bar starts under its caption and ends above the bevel at 534.
+        const int top = caption->geometry().bottom() + 1;
+        splitChannels[static_cast<size_t>(i)] = Track(this, ("SplitChan" + n).c_str(), 1, 16, 1,
+                                                      {1, 8, 16}, {x - 4, top, 156, 533 - top});
     }
 }
 

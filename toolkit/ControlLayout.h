@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStringList>
 
 namespace ControlLayout {
 
@@ -24,6 +25,19 @@ inline QLabel* WithFont(QLabel* label, const QFont& font) {
     label->setFont(font);
     label->adjustSize();
     return label;
+}
+
+// Sizes a label whose text changes for the widest (and tallest) of the texts it can show,
+// so none is cut off and the label never grows over its neighbours.
+inline void FitWidest(QLabel* label, const QStringList& texts) {
+    const QString shown = label->text();
+    QSize widest = label->sizeHint();
+    for (const QString& text : texts) {
+        label->setText(text);
+        widest = widest.expandedTo(label->sizeHint());
+    }
+    label->setText(shown);
+    label->setFixedSize(widest);
 }
 
 inline QCheckBox* Check(QWidget* parent, const QString& name, const QString& text, int x, int y) {
