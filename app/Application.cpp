@@ -6,9 +6,11 @@
 #include "app/Sorry.h"
 #include "app/quelmabout.h"
 #include "processor/ProcFormCode.h"
+#include "toolkit/ClassicLook.h"
 #include "toolkit/Typeface.h"
 
 #include <QApplication>
+#include <QToolTip>
 
 namespace {
 
@@ -19,11 +21,20 @@ void UseWindowFaceThroughout() {
     QApplication::setFont(Typeface(QStringLiteral("MS Sans Serif"), 13));
 }
 
+// The windows keep their silver look under any desktop theme, light or dark; menus, message
+// boxes, dialogs and tooltips take the same palette, so no text is left with a theme's
+// colour on our background or ours on the theme's.
+void UseClassicLookThroughout() {
+    QApplication::setPalette(ClassicLook::Palette());
+    QToolTip::setPalette(ClassicLook::Palette());
+}
+
 } // namespace
 
 void CreateApplicationWindows() {
     InstallTypefaceSubstitutes();
     UseWindowFaceThroughout();
+    UseClassicLookThroughout();
     QApplication::setWindowIcon(Artwork::ProgramIcon());
     Form1 = new TForm1();
     AcceptFileDrops(Form1);

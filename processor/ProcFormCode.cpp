@@ -5,6 +5,7 @@
 
 #include "app/AccessibleNames.h"
 #include "app/MainForm.h"
+#include "toolkit/ClassicLook.h"
 #include "toolkit/ControlLayout.h"
 #include "toolkit/DialogWindow.h"
 #include "toolkit/HandlerGuard.h"
@@ -27,6 +28,11 @@ void SetLook(QWidget* widget, bool active) {
     const QColor colour = active ? TProcForm::ActiveLook() : TProcForm::InactiveLook();
     p.setColor(QPalette::Window, colour);
     p.setColor(QPalette::Base, colour);
+    // The grey of a setting not in use leaves room for no dimmer text than black (5.3:1), so
+    // a disabled box still shows its value legibly; the grey itself says it is not in use.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+            p.setColor(group, role, ClassicLook::Legible(p.color(group, role), colour, 7.0));
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
 }
@@ -433,7 +439,9 @@ void TProcForm::SetLogoColour() {
     if (!QuelmLabel)
         return; // not built yet: the colour is applied when it is
     QPalette p = QuelmLabel->palette();
-    p.setColor(QPalette::WindowText,
-               QColor(logoColour_ & 0xFF, (logoColour_ >> 8) & 0xFF, (logoColour_ >> 16) & 0xFF));
+    // The logo cycles through every colour, but near the window's own it is darkened just
+    // enough to stay readable instead of vanishing.
+    const QColor colour(logoColour_ & 0xFF, (logoColour_ >> 8) & 0xFF, (logoColour_ >> 16) & 0xFF);
+    p.setColor(QPalette::WindowText, ClassicLook::Legible(colour, p.color(QPalette::Window)));
     QuelmLabel->setPalette(p);
 }

@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 #include "processor/ProcFormCode.h"
+#include "toolkit/ClassicLook.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/TrackBar.h"
 
@@ -368,23 +369,32 @@ class ProcessorEditorTest : public QObject {
         QCOMPARE(int(ProcForm->workingBlock.splitNote(2)), 60);
     }
 
-    void logoColourCountsFromStartUpAndWraps() {
+    // Colours too faint on the silver window are darkened just enough to read.
+    void logoColourCountsFromStartUpAndWrapsDarkenedWhereFaint() {
         QVERIFY(ProcForm->Timer1->isActive()); // ticking from start-up, before any hand-off
         QVERIFY(!ProcForm->QuelmLabel);
         ProcForm->Timer1Timer(); // a tick before the controls exist only counts
         EditA();
         const struct {
             int32_t tick;
-            QColor colour;
+            QColor colour; // as counted, before any darkening
             int32_t next;
         } cases[] = {{0, QColor(0, 0, 0), 1},
                      {33, QColor(8, 1, 0), 34},
                      {(1 << 21) + 1, QColor(8, 0, 0), (1 << 21) + 2},
                      {INT32_MAX, QColor(0xF8, 0xFF, 0xFF), 0}};
+        const QColor window = ProcForm->QuelmLabel->palette().color(QPalette::Window);
         for (const auto& c : cases) {
             logoTick = c.tick;
             ProcForm->Timer1Timer();
-            QCOMPARE(ProcForm->QuelmLabel->palette().color(QPalette::WindowText), c.colour);
+            const QColor shown = ProcForm->QuelmLabel->palette().color(QPalette::WindowText);
+            if (ClassicLook::Contrast(c.colour, window) >= 4.5) {
+                QCOMPARE(shown, c.colour);
+            } else {
+                QVERIFY(ClassicLook::Contrast(shown, window) >= 4.5);
+                QVERIFY(ClassicLook::Contrast(shown, window) < 5.0); // no darker than needed
+                QVERIFY(shown.red() < shown.green() && shown.green() == shown.blue()); // same hue
+            }
             QCOMPARE(logoTick, c.next);
         }
         QCOMPARE(ProcForm->Timer1->interval(), 100);
