@@ -18,8 +18,18 @@ struct SynthTexts {
     std::array<std::string, kSynthOutputCount> chanOut;
 };
 
+// Texts are UTF-8 throughout. The file is written in UTF-8.
+
+// Far larger than any synth definition file; the file commands refuse bigger files.
+constexpr long long kMaxSynthDefinitionFileSize = 1024 * 1024;
+
 // The 14 port lines, inputs 1..6 then outputs 1..8, each ending in CR LF.
 std::string FormatSynthDefinition(const SynthTexts& texts);
+
+// The file's bytes as UTF-8 text: bytes that are valid UTF-8 are taken as they are (less a
+// leading byte order mark); otherwise the file is read as Windows-1252, so that every byte
+// keeps its character and nothing is replaced.
+std::string SynthDefinitionText(const std::string& bytes);
 
 // One port line's effect: the boxes of input or output `port` (0-based) get these texts.
 struct SynthAssignment {
@@ -41,6 +51,9 @@ struct SynthDefinitionParse {
     std::optional<std::string> error;
 };
 
+// Reads the file's bytes (see SynthDefinitionText) piece by piece, in time linear in their
+// length. The limits of a piece (4156 characters) and of a channel text (99 characters)
+// count characters, never bytes, so no character is cut.
 SynthDefinitionParse ParseSynthDefinition(const std::string& bytes);
 
 // Applies the assignments in order.

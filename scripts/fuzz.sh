@@ -9,12 +9,14 @@ scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUELM_FUZZ=ON -DQUELM_BUILD_UI=OFF > /dev/null
 cmake --build build-fuzz -j2 --target SysExImageFuzz SynthDefinitionFuzz
-for target in SysExImageFuzz:sysex SynthDefinitionFuzz:synth; do
-    name="${target%%:*}"
-    seeds="fuzz/corpus/${target##*:}"
+# The synth definition reader works in pieces of 4156 characters, so its inputs go far
+# beyond that, at full length from the start.
+for target in SysExImageFuzz:sysex:8192 SynthDefinitionFuzz:synth:100000; do
+    IFS=: read -r name folder max_len <<< "$target"
+    seeds="fuzz/corpus/$folder"
     scratch="build-fuzz/scratch/$name"
     mkdir -p "$scratch"
     echo "== $name for ${seconds}s"
-    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+    "build-fuzz/fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" -len_control=0 -print_final_stats=1 \
         -artifact_prefix="build-fuzz/$name-" "$scratch" "$seeds" 2>&1 | tail -n 12
 done

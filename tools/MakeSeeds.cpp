@@ -77,5 +77,15 @@ int main(int argc, char* argv[]) {
           "IN1:" + std::string(4152, 'n') + "IN2:Tail,9\r\nOUT1:After,1\r\n");
     Write(synth / "odd-ports.dat",
           std::string("IN0:x,1\nIN9:y,2\nOUT9:z,3\nIN1,5\nin1:a,1\nIN1: Lead , 4"));
+    // Written on Windows in its ANSI code page: not UTF-8, so read as Windows-1252.
+    Write(synth / "windows-1252.dat",
+          std::string("IN1:Synth\xE9,1\r\nOUT2:\x93Pad\x94 \x80,2\r\nOUT3:\x81\x8D,3\r\n"));
+    // Ten times longer than one piece, without a line feed, in two-byte characters, with
+    // port lines and line breaks at and around piece boundaries.
+    std::string wide = "IN1:";
+    while (wide.size() < 40000)
+        wide += "x\xE2\x82\xAC,";
+    Write(synth / "long-utf8.dat", wide + "\r\nIN3:" + std::string(4151, 'x') + "\xC3\xA9OUT4:" +
+                                       std::string(40000, 'y') + ",7");
     return 0;
 }

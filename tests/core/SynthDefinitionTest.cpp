@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 SynthTexts WorkedExampleTexts() {
@@ -122,4 +124,76 @@ TEST(SynthDefinition, PortCharacterThatIsNotADigitStopsReading) {
         EXPECT_EQ(*parse.error, c.message);
         EXPECT_EQ(parse.assignments.size(), c.appliedBefore);
     }
+}
+
+TEST(SynthDefinition, LongInputWithoutLineFeedIsReadInLinearTime) {
+    // 50 MB in pieces of 4156 characters; the last piece is a port line of its own. Looking
+    // for the end of the line past the current piece makes this take many seconds.
+    const std::string bytes = std::string(12000 * 4156, 'x') + "IN2:Tail,9";
+    // Processor time, so that a busy machine does not make the test fail.
+    const std::clock_t start = std::clock();
+    const SynthDefinitionParse parse = ParseSynthDefinition(bytes);
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_FALSE(parse.error);
+    EXPECT_EQ(parse.assignments, (std::vector<SynthAssignment>{{false, 1, "Tail", "9"}}));
+    EXPECT_LT(seconds, 2.0);
+}
+
+TEST(SynthDefinition, TextThatIsNotUtf8IsReadAsWindows1252) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string synthIn1; // UTF-8
+    };
+    const Case cases[] = {
+        {"ANSI e acute", "IN1:Synth\xE9,1\r\n", "Synth\xC3\xA9"},
+        {"UTF-8 e acute", "IN1:Synth\xC3\xA9,1\r\n", "Synth\xC3\xA9"},
+        {"one stray byte makes the whole file ANSI", "IN1:\xC3\xA9,1\nIN2:\xE9,2\n",
+         "\xC3\x83\xC2\xA9"},
+        {"euro sign, curly quote, Y diaeresis", std::string("IN1:\x80\x93\x9F,1"),
+         "\xE2\x82\xAC\xE2\x80\x9C\xC5\xB8"},
+        {"bytes the code page leaves undefined keep their value", std::string("IN1:\x81\x8D,1"),
+         "\xC2\x81\xC2\x8D"},
+        {"overlong form is not UTF-8", "IN1:\xC0\xAF,1", "\xC3\x80\xC2\xAF"},
+        {"surrogate is not UTF-8", "IN1:\xED\xA0\x80,1", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"leading byte order mark", "\xEF\xBB\xBFIN1:Keys,1", "Keys"},
+        {"separator of two bytes", "IN1\xC3\xA9Lead,4", "Lead"},
+        {"four-byte character", "IN1:\xF0\x9F\x8E\xB9,4", "\xF0\x9F\x8E\xB9"},
+    };
+    for (const Case& c : cases) {
+        const SynthTexts t = Read(c.bytes);
+        EXPECT_EQ(t.synthIn[0], c.synthIn1) << c.name;
+    }
+}
+
+TEST(SynthDefinition, PortCharacterIsAWholeCharacter) {
+    const SynthDefinitionParse parse = ParseSynthDefinition("IN\xC3\xA9:x,1\n");
+    ASSERT_TRUE(parse.error);
+    EXPECT_EQ(*parse.error, "'\xC3\xA9' is not a valid integer value");
+}
+
+TEST(SynthDefinition, LengthLimitsCountCharactersAndNeverCutOne) {
+    // 98 letters, then two-byte and four-byte characters: 99 characters are 103 bytes.
+    const std::string channel = std::string(98, 'a') + "\xC3\xA9" + "\xF0\x9F\x8E\xB9";
+    SynthDefinitionParse parse = ParseSynthDefinition("IN1:x," + channel);
+    ASSERT_EQ(parse.assignments.size(), 1u);
+    EXPECT_EQ(parse.assignments[0].channel, std::string(98, 'a') + "\xC3\xA9");
+
+    // A piece of 4156 characters whose last one takes two bytes; the next piece starts
+    // with the port line, not with half a character.
+    const std::string line = "IN1:" + std::string(4151, 'n') + "\xC3\xA9" + "IN2:Tail,9\n";
+    parse = ParseSynthDefinition(line);
+    EXPECT_FALSE(parse.error);
+    EXPECT_EQ(parse.assignments, (std::vector<SynthAssignment>{{false, 1, "Tail", "9"}}));
+
+    // The same in a file read as Windows-1252: E9 is one character of two bytes in UTF-8.
+    parse = ParseSynthDefinition("IN1:" + std::string(4151, 'n') + "\xE9" + "IN2:T\xE9,9\n");
+    EXPECT_EQ(parse.assignments, (std::vector<SynthAssignment>{{false, 1, "T\xC3\xA9", "9"}}));
+}
+
+TEST(SynthDefinition, WritesTextsAsUtf8) {
+    SynthTexts t;
+    t.synthIn[0] = "Synth\xC3\xA9";
+    EXPECT_EQ(FormatSynthDefinition(t).substr(0, 14), "IN1:Synth\xC3\xA9,\r\n");
+    EXPECT_EQ(Read(FormatSynthDefinition(t)).synthIn[0], "Synth\xC3\xA9");
 }
