@@ -43,8 +43,10 @@ QByteArray ToBytes(const Bytes& image) {
     throw FileError("\"" + path.toStdString() + "\": " + reason);
 }
 
+// A byte value marked as hex, as the user sees it in a hex viewer: "53h".
 QString Hex(uint8_t value) {
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1h").arg(
+        QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper());
 }
 
 } // namespace

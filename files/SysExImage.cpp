@@ -19,9 +19,10 @@ void Seal(Bytes& image) {
     image.back() = kEndOfExclusive;
 }
 
+// A byte value as the user reads it in a hex viewer, marked as hex: "F7h".
 std::string Hex(uint8_t value) {
     char text[8];
-    std::snprintf(text, sizeof text, "%02X", value);
+    std::snprintf(text, sizeof text, "%02Xh", value);
     return text;
 }
 
@@ -66,7 +67,7 @@ SysExImage ReadSysExImage(const Bytes& bytes) {
                              Hex(kSysExHeader[i]) + ", found " + Hex(bytes[i]) + ".");
     if (bytes[size - 1] != kEndOfExclusive)
         throw SysExError("Byte " + std::to_string(size - 1) +
-                         " of the file should end the dump: expected F7, found " +
+                         " of the file should end the dump: expected F7h, found " +
                          Hex(bytes[size - 1]) + ".");
 
     SysExImage image;

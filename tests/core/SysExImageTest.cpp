@@ -62,6 +62,50 @@ TEST(SysExImage, ChecksumOfPiano2Is75) {
     EXPECT_EQ(DumpChecksum(image.data() + 6, 83), 0x75);
 }
 
+// Worked examples whose checksums were added up by hand, with non-zero bytes at the very end
+// of the last record, so that a sum that stops one byte early gives a different result.
+// The names are "PIANO 2" (codes 1F 18 10 1D 1E 00 08, sum 138); the last three bytes of a
+// record are bytes 19..21 of processor block B.
+TEST(SysExImage, WorkedSinglePatchChecksumWithNonZeroLastBytes) {
+    // 138 + 21h + 43h + 65h = 138 + 33 + 67 + 101 = 339; 339 mod 128 = 83; 127 - 83 = 44 = 2Ch.
+    Bytes worked = Concat({kHeader,
+                           {0x1F, 0x18, 0x10, 0x1D, 0x1E, 0x00, 0x08},
+                           Bytes(73, 0),
+                           {0x21, 0x43, 0x65, 0x2C, 0xF7}});
+    ASSERT_EQ(worked.size(), 91u);
+
+    Patch p;
+    p.patchName = "PIANO 2";
+    p.procB.setByte(19, 0x21);
+    p.procB.setByte(20, 0x43);
+    p.procB.setByte(21, 0x65);
+    EXPECT_EQ(BuildSinglePatchImage(p), worked);
+
+    const SysExImage read = ReadSysExImage(worked);
+    EXPECT_EQ(read.expectedChecksum, 0x2C);
+    EXPECT_TRUE(read.checksumMatches());
+}
+
+TEST(SysExImage, WorkedAllPatchesChecksumWithNonZeroLastBytes) {
+    // Patch 1 named "PIANO 2", patch 50's last two record bytes 7Fh and 5Ah:
+    // 138 + 127 + 90 = 355; 355 mod 128 = 99; 127 - 99 = 28 = 1Ch.
+    Bytes worked = Concat({kHeader, Bytes(4150, 0), {0x1C, 0xF7}});
+    const Bytes name = {0x1F, 0x18, 0x10, 0x1D, 0x1E, 0x00, 0x08};
+    std::copy(name.begin(), name.end(), worked.begin() + 6);
+    worked[4154] = 0x7F;
+    worked[4155] = 0x5A;
+
+    PatchSet set;
+    set[0].patchName = "PIANO 2";
+    set[49].procB.setByte(20, 0x7F);
+    set[49].procB.setByte(21, 0x5A);
+    EXPECT_EQ(BuildAllPatchesImage(set), worked);
+
+    const SysExImage read = ReadSysExImage(worked);
+    EXPECT_EQ(read.expectedChecksum, 0x1C);
+    EXPECT_TRUE(read.checksumMatches());
+}
+
 TEST(SysExImage, UneditedPatchSetHas7FAtByte4156) {
     const Bytes image = BuildAllPatchesImage(PatchSet());
     ASSERT_EQ(image.size(), 4158u);
@@ -132,15 +176,15 @@ TEST(SysExImage, RefusesOtherSizesWithTheSizesItReads) {
     }
 }
 
-TEST(SysExImage, RefusesAWrongHeaderOrEndByteSayingWhere) {
+TEST(SysExImage, RefusesAWrongHeaderOrEndByteSayingWhereWithHexMarkedValues) {
     Bytes wrongMaker = BuildSinglePatchImage(Patch());
     wrongMaker[3] = 0x41;
     EXPECT_EQ(RefusalOf(wrongMaker), "Byte 3 of the file does not belong to a patch dump of this "
-                                     "device: expected 07, found 41.");
+                                     "device: expected 07h, found 41h.");
     Bytes noEnd = BuildAllPatchesImage(PatchSet());
     noEnd[4157] = 0x00;
     EXPECT_EQ(RefusalOf(noEnd),
-              "Byte 4157 of the file should end the dump: expected F7, found 00.");
+              "Byte 4157 of the file should end the dump: expected F7h, found 00h.");
 }
 
 TEST(SysExImage, RefusesARecordOutsideTheLayoutAndNamesIt) {

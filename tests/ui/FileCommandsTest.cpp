@@ -190,7 +190,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(Patches[2].patchName, std::string("KEEP"));
     }
 
-    void aChecksumMismatchAsksAndNoKeepsThePatches() {
+    void aChecksumMismatchAsksWithHexMarkedValuesAndNoKeepsThePatches() {
         Patch p;
         p.patchName = "DAMAGED";
         QByteArray bytes = Image(BuildSinglePatchImage(p));
@@ -202,7 +202,7 @@ class FileCommandsTest : public QObject {
         const QString found = QString::number(expected ^ 0x10, 16).toUpper().rightJustified(2, '0');
         const QString wanted = QString::number(expected, 16).toUpper().rightJustified(2, '0');
         QVERIFY(MessageBox::LastQuestion().contains(
-            QStringLiteral("expected %1, found %2").arg(wanted, found)));
+            QStringLiteral("expected %1h, found %2h").arg(wanted, found)));
         QVERIFY(Patches[0].patchName.empty());
         MessageBox::SetNextAnswer(true);
         Run(Form1->Open1, Path("sum.syx"));
