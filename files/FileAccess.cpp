@@ -1,11 +1,15 @@
 #include "files/FileAccess.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +41,20 @@ void WriteAll(QFileDevice& file, const QString& path, const QByteArray& bytes) {
         Fail("Could not save", path, file.errorString());
 }
 
+// A save writes a new copy beside the file and then puts it in the file's place, so it needs
+// a folder that allows creating files. When the folder does not, says so and names it: the
+// file itself may well be writable, and its own name would mislead.
+[[noreturn]] void FailToCreateCopy(const QString& path, bool replacing, const QString& reason) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        Fail("Could not save", path, reason);
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    throw FileError("Could not save " + Quoted(path) + ": the folder " + Quoted(folder) +
+                    (replacing ? " does not allow creating the new copy of the file ("
+                               : " does not allow creating the file (") +
+                    why.toStdString() + ")." + (replacing ? " The file was left as it was." : ""));
+}
+
 } // namespace
 
 QByteArray ReadFileBytes(const QString& path, qint64 maxBytes) {
@@ -66,9 +84,11 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes) {
         Fail("Could not save", path, QStringLiteral("it is not a regular file"));
 
     QSaveFile file(path);
+    // Never written in place: a write that failed halfway would lose the old file.
+    file.setDirectWriteFallback(false);
     // Unbuffered, so a failing write reports the system's reason rather than a late flush.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        Fail("Could not save", path, file.errorString());
+        FailToCreateCopy(path, type == S_IFREG, file.errorString());
     try {
         WriteAll(file, path, bytes);
     } catch (const FileError&) {

@@ -83,8 +83,16 @@ void TForm1::OpenFile(const QString& path) {
         return;
     }
     case FileKind::SynthDefinition: {
-        const QByteArray bytes = ReadFileBytes(path);
+        // Reading one byte more than the limit tells a file that is too big without
+        // reading all of it: a file of another kind can be of any size.
+        const QByteArray bytes = ReadFileBytes(path, kMaxSynthDefinitionFileSize + 1);
+        if (bytes.size() > kMaxSynthDefinitionFileSize)
+            Refuse(path, "This is not a synth definition file: it is larger than 1 MiB, and a "
+                         "synth definition file is a few lines of text. Nothing was changed.");
         const SynthDefinitionParse parse = ParseSynthDefinition(bytes.toStdString());
+        if (parse.assignments.empty() && !parse.error)
+            Refuse(path, "The file holds no synth definition lines (lines such as "
+                         "\"IN1:Keyboard,1\" or \"OUT3:Drum Box,10\"). Nothing was changed.");
         SynthTexts texts = SynthBoxTexts();
         ApplySynthAssignments(parse.assignments, texts);
         SetSynthBoxTexts(texts);

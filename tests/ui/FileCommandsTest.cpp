@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Fixture;
 
@@ -64,6 +66,44 @@ void FillPatchSet() {
         patch.procB.setByte(13, patch.procB.byte(13) & 0x1F);
     }
 }
+
+QStringList Texts(const std::vector<QLineEdit*>& boxes) {
+    QStringList texts;
+    for (const QLineEdit* box : boxes)
+        texts << box->text();
+    return texts;
+}
+
+// Takes away the right to create files in a folder, as for a user who may write a file in
+// someone else's folder but not add files there. Tests may run as root, whom permission
+// bits do not stop, so root acts as the unprivileged user "nobody" (its saved user id
+// brings root back) for as long as this lives.
+class LockedFolder {
+  public:
+    LockedFolder(const QString& top, const QString& folder, const QString& file)
+        : top_(QFile::encodeName(top)), folder_(QFile::encodeName(folder)) {
+        ::chmod(top_.constData(), 0755);
+        ::chmod(QFile::encodeName(file).constData(), 0666);
+        ::chmod(folder_.constData(), 0555);
+        if (::geteuid() == 0)
+            unprivileged_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~LockedFolder() {
+        if (unprivileged_) {
+            [[maybe_unused]] const int uid = ::seteuid(0);
+            [[maybe_unused]] const int gid = ::setegid(0);
+        }
+        ::chmod(folder_.constData(), 0755);
+        ::chmod(top_.constData(), 0700);
+    }
+    // Whether this process is now stopped by the folder's permission bits.
+    bool locked() const { return ::geteuid() != 0; }
+
+  private:
+    QByteArray top_;
+    QByteArray folder_;
+    bool unprivileged_ = false;
+};
 
 } // namespace
 
@@ -297,6 +337,86 @@ class FileCommandsTest : public QObject {
         QCOMPARE(ReadAll(Path("kept.syx")), old);
         QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("kept.syx*")}, QDir::Files),
                  QStringList{QStringLiteral("kept.syx")}); // no temporary file left behind
+    }
+
+    void savingIntoALockedFolderNamesTheFolderAndKeepsTheFile() {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("locked")));
+        const QString target = Path("locked/set.syx");
+        const QByteArray old("the previous patch set");
+        WriteAll(target, old);
+        FillPatchSet();
+        {
+            LockedFolder lock(folder.path(), Path("locked"), target);
+            if (!lock.locked())
+                QSKIP("cannot act as an unprivileged user here");
+            QVERIFY(QFileInfo(target).isWritable()); // the file itself could be written
+            Run(Form1->Save1, target);
+            QCOMPARE(ReadAll(target), old);
+            QCOMPARE(QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("set.syx")});
+        }
+        QCOMPARE(Errors().size(), 1);
+        const QString folderName = QFileInfo(Path("locked")).absoluteFilePath();
+        QVERIFY2(Errors()[0].contains(
+                     QStringLiteral("the folder \"%1\" does not allow creating the new copy")
+                         .arg(folderName)),
+                 qPrintable(Errors()[0]));
+        QVERIFY(Errors()[0].contains(QStringLiteral("The file was left as it was.")));
+    }
+
+    void aSynthDefinitionFarLargerThanAnyIsRefusedAndOneJustBelowIsRead() {
+        for (QLineEdit* box : Form1->synthInEdits)
+            box->setText(QStringLiteral("old"));
+        // 4 MB without a line feed, ending in a port line that must not be applied.
+        WriteAll(Path("huge.dat"), QByteArray(4 * 1024 * 1024, 'x') + "\nIN1:New,1\n");
+        Run(Form1->Open1, Path("huge.dat"));
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY(Errors()[0].contains(Path("huge.dat")));
+        QVERIFY(Errors()[0].contains(QStringLiteral("larger than 1 MiB")));
+        QCOMPARE(Texts(Form1->synthInEdits), QStringList(6, QStringLiteral("old")));
+
+        // Just below the limit, still without a line feed: the port line at the start of
+        // the last piece is read.
+        WriteAll(Path("long.dat"), QByteArray(240 * 4156, 'x') + "IN2:Tail,9");
+        QVERIFY(QFileInfo(Path("long.dat")).size() < 1024 * 1024);
+        Run(Form1->Open1, Path("long.dat"));
+        QCOMPARE(Errors().size(), 1);
+        QCOMPARE(Form1->synthInEdits[1]->text(), QStringLiteral("Tail"));
+        QCOMPARE(Form1->chanInEdits[1]->text(), QStringLiteral("9"));
+    }
+
+    void aFileWithoutPortLinesSaysSoAndChangesNothing() {
+        const QByteArray cases[] = {
+            QByteArray(),
+            QByteArray("// only a comment\r\n\r\n"),
+            QByteArray("\x00\x01\x02\x03 TEXTURE BLOCK\n", 19),
+            QByteArray("IN7:No such port,1\nOUT1 without a comma\n"),
+        };
+        for (const QByteArray& bytes : cases) {
+            for (QLineEdit* box : Form1->synthOutEdits)
+                box->setText(QStringLiteral("old"));
+            WriteAll(Path("other.dat"), bytes);
+            Errors().clear();
+            Run(Form1->Open1, Path("other.dat"));
+            QCOMPARE(Errors().size(), 1);
+            QVERIFY(Errors()[0].contains(Path("other.dat")));
+            QVERIFY2(Errors()[0].contains(QStringLiteral("holds no synth definition lines")),
+                     qPrintable(Errors()[0]));
+            QCOMPARE(Texts(Form1->synthOutEdits), QStringList(8, QStringLiteral("old")));
+        }
+    }
+
+    void anAnsiSynthDefinitionKeepsItsCharactersAndIsSavedAsUtf8() {
+        WriteAll(Path("windows.dat"), "IN1:Synth\xE9,1\r\nOUT2:\x93Pad\x94,2\r\n");
+        Run(Form1->Open1, Path("windows.dat"));
+        QVERIFY(Errors().isEmpty());
+        QCOMPARE(Form1->synthInEdits[0]->text(), QStringLiteral("Synth\u00E9"));
+        QCOMPARE(Form1->synthOutEdits[1]->text(), QStringLiteral("\u201CPad\u201D"));
+        Run(Form1->Save1, Path("windows.dat"));
+        const QByteArray saved = ReadAll(Path("windows.dat"));
+        QVERIFY(saved.startsWith("IN1:Synth\xC3\xA9,1\r\n"));
+        QVERIFY(saved.contains("\r\nOUT2:\xE2\x80\x9CPad\xE2\x80\x9D,2\r\n"));
+        QVERIFY(!saved.contains("\xEF\xBF\xBD"));
     }
 
     void unreadableFilesAreReportedNotHung() {
