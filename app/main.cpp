@@ -9,7 +9,12 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char* argv[]) {
+    // A save beyond the process's file-size limit must fail with "File too large" and keep
+    // the old file; by default the kernel would end the editor and every unsaved edit.
+    std::signal(SIGXFSZ, SIG_IGN);
     // --help, --version and a command line the editor cannot use are answered before any
     // window exists, so they work without a display.
     QStringList arguments;
