@@ -2,6 +2,7 @@
 
 #include "app/PackedPicture.h"
 
+#include <QGuiApplication>
 #include <QPixmapCache>
 #include <QResource>
 
@@ -16,11 +17,12 @@ namespace {
 // Pictures are packed at build time and stored uncompressed, so they are drawn straight from
 // the program's data; each is made once and shared, as the windows ask for them at every
 // construction.
-QPixmap Load(const QString& name) {
+QPixmap Load(const QString& name, qreal ratio = 1) {
     static const bool initialised = (InitArtworkResources(), true);
     Q_UNUSED(initialised);
+    const QString key = QStringLiteral("%1 at %2").arg(name).arg(ratio);
     QPixmap picture;
-    if (QPixmapCache::find(name, &picture))
+    if (QPixmapCache::find(key, &picture))
         return picture;
     const QResource packed(QStringLiteral(":/artwork/%1.pix").arg(name));
     QImage image;
@@ -33,25 +35,37 @@ QPixmap Load(const QString& name) {
                     .copy();
     }
     picture = QPixmap::fromImage(std::move(image));
-    QPixmapCache::insert(name, picture);
+    picture.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(key, picture);
     return picture;
+}
+
+// On a screen of more than one device pixel per pixel, a window picture is drawn from its
+// variant with twice the pixels, so it stays sharp instead of being stretched.
+QPixmap WindowPicture(const QString& name) {
+    if (qApp->devicePixelRatio() > 1)
+        return Load(name + QStringLiteral("@2x"), 2);
+    return Load(name);
 }
 
 } // namespace
 
 QPixmap Artwork::SquarePicture() {
-    return Load(QStringLiteral("square"));
+    return WindowPicture(QStringLiteral("square"));
 }
 
 QPixmap Artwork::Banner() {
-    return Load(QStringLiteral("banner"));
+    return WindowPicture(QStringLiteral("banner"));
 }
 
 QPixmap Artwork::FrontPanel() {
-    return Load(QStringLiteral("front-panel"));
+    return WindowPicture(QStringLiteral("front-panel"));
 }
 
 QPixmap Artwork::IconPicture() {
+    // Shown at 65 x 57: 128 pixels cover ratio 1, 256 ratio 2.
+    if (qApp->devicePixelRatio() > 1)
+        return Load(QStringLiteral("icon-256"), 2);
     return Load(QStringLiteral("icon-128"));
 }
 
@@ -59,5 +73,7 @@ QIcon Artwork::ProgramIcon() {
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128})
         icon.addPixmap(Load(QStringLiteral("icon-%1").arg(size)));
+    if (qApp->devicePixelRatio() > 1)
+        icon.addPixmap(Load(QStringLiteral("icon-256")));
     return icon;
 }

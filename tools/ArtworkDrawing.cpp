@@ -51,6 +51,14 @@ void DrawBadge(QPainter& p, qreal s) {
     p.drawEllipse(QPointF(s * 0.80, s * 0.20), s * 0.045, s * 0.045);
 }
 
+// A picture of the given size in device-independent pixels, with ratio x as many device
+// pixels each way; drawing on it uses the device-independent coordinates.
+QPixmap Canvas(int width, int height, qreal ratio) {
+    QPixmap pixmap(qRound(width * ratio), qRound(height * ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
 QPixmap DrawIcon(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -59,22 +67,22 @@ QPixmap DrawIcon(int size) {
     return pixmap;
 }
 
-QPixmap DrawSquarePicture() {
-    QPixmap pixmap(121, 121);
+QPixmap DrawSquarePicture(qreal ratio) {
+    QPixmap pixmap = Canvas(121, 121, ratio);
     pixmap.fill(QColor(0xC0, 0xC0, 0xC0));
     QPainter p(&pixmap);
     DrawBadge(p, 121);
     return pixmap;
 }
 
-QPixmap DrawBanner() {
-    QPixmap pixmap(417, 81);
+QPixmap DrawBanner(qreal ratio) {
+    QPixmap pixmap = Canvas(417, 81, ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 417, 81);
     sky.setColorAt(0, QColor(0x0B, 0x2A, 0x5B));
     sky.setColorAt(1, QColor(0x1E, 0x6F, 0xD9));
-    p.fillRect(pixmap.rect(), sky);
+    p.fillRect(QRect(0, 0, 417, 81), sky);
 
     // Patch cables sweeping across the banner.
     const QColor cables[] = {kCable, QColor(0xF2, 0xC1, 0x2E), QColor(0x4C, 0xE0, 0x6A),
@@ -109,14 +117,14 @@ QPixmap DrawBanner() {
     return pixmap;
 }
 
-QPixmap DrawFrontPanel() {
-    QPixmap pixmap(417, 41);
+QPixmap DrawFrontPanel(qreal ratio) {
+    QPixmap pixmap = Canvas(417, 41, ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient face(0, 0, 0, 41);
     face.setColorAt(0, kPanelLight);
     face.setColorAt(1, kPanelDark);
-    p.fillRect(pixmap.rect(), face);
+    p.fillRect(QRect(0, 0, 417, 41), face);
     // Rack ears with screws.
     for (int x : {0, 405}) {
         p.fillRect(QRect(x, 0, 12, 41), QColor(0x70, 0x76, 0x80));
@@ -163,12 +171,15 @@ QPixmap DrawFrontPanel() {
 QPixmap ArtworkDrawing::Icon(int size) {
     return DrawIcon(size);
 }
-QPixmap ArtworkDrawing::SquarePicture() {
-    return DrawSquarePicture();
+void ArtworkDrawing::DrawIconOn(QPainter& painter, int size) {
+    DrawBadge(painter, size);
 }
-QPixmap ArtworkDrawing::Banner() {
-    return DrawBanner();
+QPixmap ArtworkDrawing::SquarePicture(qreal ratio) {
+    return DrawSquarePicture(ratio);
 }
-QPixmap ArtworkDrawing::FrontPanel() {
-    return DrawFrontPanel();
+QPixmap ArtworkDrawing::Banner(qreal ratio) {
+    return DrawBanner(ratio);
+}
+QPixmap ArtworkDrawing::FrontPanel(qreal ratio) {
+    return DrawFrontPanel(ratio);
 }

@@ -15,6 +15,7 @@ share=$prefix/share
 for f in bin/quelm-editor share/applications/quelm-editor.desktop \
          share/mime/packages/quelm-editor.xml \
          share/icons/hicolor/48x48/apps/quelm-editor.png \
+         share/icons/hicolor/scalable/apps/quelm-editor.svg \
          share/icons/hicolor/48x48/mimetypes/application-x-quelm-sysex.png; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
