@@ -3,8 +3,8 @@
 
 #include "app/ClientArea.h"
 #include "app/MainForm.h"
+#include "model/IntText.h"
 #include "toolkit/HandlerGuard.h"
-#include "toolkit/IntText.h"
 #include "toolkit/StringGrid.h"
 
 #include <QKeyEvent>

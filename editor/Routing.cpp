@@ -3,7 +3,7 @@
 
 #include "app/ClientArea.h"
 #include "app/MainForm.h"
-#include "toolkit/IntText.h"
+#include "model/IntText.h"
 
 #include <QLabel>
 #include <QPainter>

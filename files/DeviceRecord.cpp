@@ -1,6 +1,6 @@
 #include "files/DeviceRecord.h"
 
-#include "toolkit/IntText.h"
+#include "model/IntText.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "files/SynthDefinition.h"
 
-#include "toolkit/IntText.h"
+#include "model/IntText.h"
 
 namespace {
 

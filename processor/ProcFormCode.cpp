@@ -5,11 +5,11 @@
 
 #include "app/AccessibleNames.h"
 #include "app/MainForm.h"
+#include "model/IntText.h"
 #include "toolkit/ClassicLook.h"
 #include "toolkit/ControlLayout.h"
 #include "toolkit/DialogWindow.h"
 #include "toolkit/HandlerGuard.h"
-#include "toolkit/IntText.h"
 #include "toolkit/RadioGroup.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The processor editor's filter, velocity crossover, compander, transposition and split
 // groups: their controls, show rules and handlers.
 
+#include "model/IntText.h"
 #include "processor/ProcFormCode.h"
 #include "processor/SettingTexts.h"
 #include "toolkit/ControlLayout.h"
 #include "toolkit/HandlerGuard.h"
-#include "toolkit/IntText.h"
 #include "toolkit/Typeface.h"
 
 using namespace ControlLayout;

@@ -1,6 +1,6 @@
 #include "processor/SettingTexts.h"
 
-#include "toolkit/IntText.h"
+#include "model/IntText.h"
 
 std::string NoteName(int note) {
     static const char* const kNames[12] = {"C",  "C#", "D",  "Eb", "E",  "F",

@@ -1,4 +1,4 @@
-#include "toolkit/IntText.h"
+#include "model/IntText.h"
 
 #include <gtest/gtest.h>
 
