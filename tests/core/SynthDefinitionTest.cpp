@@ -126,17 +126,25 @@ TEST(SynthDefinition, PortCharacterThatIsNotADigitStopsReading) {
     }
 }
 
-TEST(SynthDefinition, LongInputWithoutLineFeedIsReadInLinearTime) {
-    // 50 MB in pieces of 4156 characters; the last piece is a port line of its own. Looking
-    // for the end of the line past the current piece makes this take many seconds.
-    const std::string bytes = std::string(12000 * 4156, 'x') + "IN2:Tail,9";
-    // Processor time, so that a busy machine does not make the test fail.
+// Processor seconds to read `pieces` pieces of 4156 characters without a line feed; the
+// last piece is a port line of its own and must be read.
+double SecondsToRead(size_t pieces) {
+    const std::string bytes = std::string(pieces * 4156, 'x') + "IN2:Tail,9";
     const std::clock_t start = std::clock();
     const SynthDefinitionParse parse = ParseSynthDefinition(bytes);
     const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_FALSE(parse.error);
     EXPECT_EQ(parse.assignments, (std::vector<SynthAssignment>{{false, 1, "Tail", "9"}}));
-    EXPECT_LT(seconds, 2.0);
+    return seconds;
+}
+
+TEST(SynthDefinition, LongInputWithoutLineFeedIsReadInLinearTime) {
+    // 12 MB and four times as much. Looking for the end of the line past the current piece
+    // makes the larger input take about sixteen times as long; reading it in linear time,
+    // about four. Processor time, so that a busy machine does not fail the test.
+    const double small = SecondsToRead(3000);
+    const double large = SecondsToRead(12000);
+    EXPECT_LT(large, 8 * small + 0.05) << small << " s, then " << large << " s";
 }
 
 TEST(SynthDefinition, TextThatIsNotUtf8IsReadAsWindows1252) {

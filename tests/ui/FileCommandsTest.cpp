@@ -347,8 +347,10 @@ class FileCommandsTest : public QObject {
         FillPatchSet();
         {
             LockedFolder lock(folder.path(), Path("locked"), target);
-            if (!lock.locked())
-                QSKIP("cannot act as an unprivileged user here");
+            if (!lock.locked()) {
+                QTest::qSkip("cannot act as an unprivileged user here", __FILE__, __LINE__);
+                return;
+            }
             QVERIFY(QFileInfo(target).isWritable()); // the file itself could be written
             Run(Form1->Save1, target);
             QCOMPARE(ReadAll(target), old);
