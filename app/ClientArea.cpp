@@ -21,9 +21,10 @@ void ClientArea::paintEvent(QPaintEvent*) {
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
-    // Only the bare surface reports pointer moves, not the controls on it.
+    // Only the bare surface reports pointer moves: not the controls on it, and not places
+    // outside it, which a held mouse button would otherwise deliver here too.
     const QPoint at = event->position().toPoint();
-    if (childAt(at))
+    if (!rect().contains(at) || childAt(at))
         return;
     Guarded([&] { form_->FormMouseMove(at.x(), at.y()); });
 }

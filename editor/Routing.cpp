@@ -32,7 +32,13 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
         const QPoint anchor = Centre(button);
         anchorX = anchor.x();
         anchorY = anchor.y();
-        penInverts_ = true;
+        if (!penInverts_) {
+            // Every line is drawn with the inverting pen from now on. The whole surface is
+            // repainted with it at once, so no line is ever shown partly in the old look and
+            // partly in the new one where the rubber band's strips are repainted.
+            penInverts_ = true;
+            clientArea_->update();
+        }
         bandEndX = anchorX;
         bandEndY = anchorY;
         routingPending = true;

@@ -26,9 +26,6 @@ void Click(QPushButton* button) {
 void MoveTo(QPoint at) {
     QTest::mouseMove(Form1->clientArea(), at);
 }
-QImage Surface() {
-    return Form1->clientArea()->grab().toImage();
-}
 
 // Collects what the client area repaints.
 class PaintRecorder : public QObject {
@@ -142,24 +139,67 @@ class RoutingTest : public QObject {
 
     void rubberBandFollowsThePointerAndLeavesNoTrace() {
         MoveTo({300, 270});
-        const QImage untouched = Surface();
+        const QImage untouched = OnScreen(Form1->clientArea());
         Click(In(2)); // anchor at (264, 216)
         QCOMPARE(Form1->anchorX, 264);
         QCOMPARE(Form1->anchorY, 216);
-        QCOMPARE(Surface(), untouched); // nothing is drawn before the pointer moves
+        QCOMPARE(OnScreen(Form1->clientArea()), untouched); // nothing drawn before a move
         MoveTo({400, 280});
-        QTest::qWait(1);
-        const QImage band = Surface();
+        const QImage band = OnScreen(Form1->clientArea());
         QVERIFY(band != untouched);
         QCOMPARE(band.pixelColor(332, 248), QColor(0x3F, 0x3F, 0x3F)); // on the band, inverted
+        QCOMPARE(band, FreshRender(Form1->clientArea()));
         MoveTo({200, 290}); // over the bare surface again: the band moves
-        QVERIFY(Surface().pixelColor(332, 248) == QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(332, 248), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(OnScreen(Form1->clientArea()), FreshRender(Form1->clientArea()));
         // Over a control the band stays where it was.
         QTest::mouseMove(Form1->synthOutEdits[4], QPoint(5, 5));
         QCOMPARE(Form1->bandEndX, 200);
         Click(In(2)); // ends the selection
         MoveTo({300, 270});
-        QCOMPARE(Surface(), untouched);
+        QCOMPARE(OnScreen(Form1->clientArea()), untouched);
+    }
+
+    void linesLookTheSameAlongTheirWholeLengthWhileTheBandMoves() {
+        Connect(Patches[0], 0, 0); // vertical, x = 136 from y 216 to 328
+        Connect(Patches[0], 5, 1); // from (456, 216) down to (200, 328)
+        Form1->Repaint();
+        MoveTo({300, 300});
+        QCOMPARE(OnScreen(Form1->clientArea()), FreshRender(Form1->clientArea()));
+        Click(In(6)); // the first selection: lines invert from now on
+        // The band sweeps across both lines; what is on screen is at every step what a full
+        // repaint would show.
+        const QPoint ends[] = {{100, 300}, {150, 260}, {330, 300}, {120, 240}, {250, 290}};
+        for (const QPoint& end : ends) {
+            MoveTo(end);
+            const QImage shown = OnScreen(Form1->clientArea());
+            QCOMPARE(shown, FreshRender(Form1->clientArea()));
+            // Away from the band, the vertical line has one colour along its whole length.
+            const QColor top = shown.pixelColor(136, 226);
+            for (int y = 226; y <= 318; ++y)
+                if (std::abs(y - end.y()) > 40)
+                    QCOMPARE(shown.pixelColor(136, y), top);
+        }
+        Click(Out(5)); // completes the selection
+        QCOMPARE(OnScreen(Form1->clientArea()), FreshRender(Form1->clientArea()));
+        QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(136, 280), QColor(0x3F, 0x3F, 0x3F));
+    }
+
+    void pointerMovesOutsideTheSurfaceAreIgnored() {
+        Click(In(2));
+        MoveTo({300, 280});
+        // A button held down on the surface makes Qt deliver moves from anywhere to it.
+        QTest::mousePress(Form1->clientArea(), Qt::LeftButton, {}, QPoint(300, 280));
+        const QPoint outside[] = {{300, -8}, {-20, 260}, {760, 300}, {300, 520}};
+        for (const QPoint& at : outside) {
+            QTest::mouseMove(Form1->clientArea(), at);
+            QCOMPARE(Form1->bandEndX, 300);
+            QCOMPARE(Form1->bandEndY, 280);
+        }
+        QTest::mouseMove(Form1->clientArea(), QPoint(310, 290)); // back over the surface
+        QCOMPARE(Form1->bandEndX, 310);
+        QTest::mouseRelease(Form1->clientArea(), Qt::LeftButton, {}, QPoint(310, 290));
+        QCOMPARE(OnScreen(Form1->clientArea()), FreshRender(Form1->clientArea()));
     }
 
     void eachMoveRepaintsOnlyTheOldAndNewBand() {
@@ -190,17 +230,18 @@ class RoutingTest : public QObject {
     void linesAreBlackUntilTheFirstSelectionThenInvert() {
         Connect(Patches[0], 0, 0); // a vertical line at x = 136 from y 216 to 328
         Form1->Repaint();
-        QCOMPARE(Surface().pixelColor(136, 280), QColor(Qt::black));
+        QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(136, 280), QColor(Qt::black));
         Click(In(4));
         Click(In(4)); // a selection began and ended
         Form1->Repaint();
-        QCOMPARE(Surface().pixelColor(136, 280), QColor(0x3F, 0x3F, 0x3F));
+        QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(136, 280), QColor(0x3F, 0x3F, 0x3F));
     }
 
-    void paintSetsThePatchNumber() {
-        Form1->currentPatch = 36;
-        Form1->Repaint();
-        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("37"));
+    void aPaintTheWindowSystemAsksForSetsThePatchNumber() {
+        Form1->GoToPatch(36);
+        Form1->SongNumber->clear();
+        Form1->clientArea()->update(); // as when the window is uncovered; no Repaint call
+        QTRY_COMPARE(Form1->SongNumber->text(), QStringLiteral("37"));
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 namespace Fixture {
@@ -56,6 +58,23 @@ void ActivateMainWindow() {
 void Connect(Patch& patch, int input, int output) {
     patch.connections.emplace_back(Form1->inputButtons[static_cast<size_t>(input)], input,
                                    Form1->outputButtons[static_cast<size_t>(output)], output);
+}
+
+QImage OnScreen(QWidget* widget) {
+    QCoreApplication::sendPostedEvents(); // paints already asked for reach the store
+    QCoreApplication::processEvents();
+    QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint(0, 0));
+    // On the offscreen platform a screen grab reads the window's backing store.
+    const QPixmap shown = window->screen()->grabWindow(window->winId(), at.x(), at.y(),
+                                                       widget->width(), widget->height());
+    if (shown.isNull())
+        qFatal("the window's backing store could not be read");
+    return shown.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage FreshRender(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace Fixture

@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "toolkit/StringGrid.h"
 
+#include <QImage>
 #include <QStringList>
 
 class QWidget;
@@ -36,5 +37,12 @@ void PressKey(int key);
 void ActivateMainWindow();
 // Makes the connection in the model directly, as loading a file would.
 void Connect(Patch& patch, int input, int output);
+
+// What the widget's part of its window holds on screen now: the window's backing store,
+// once every paint already asked for has run. Unlike grab(), which paints the widget afresh
+// from its state, this sees what earlier partial repaints left behind.
+QImage OnScreen(QWidget* widget);
+// The widget painted afresh from its state, in the same pixel format as OnScreen.
+QImage FreshRender(QWidget* widget);
 
 } // namespace Fixture
