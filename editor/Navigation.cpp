@@ -89,8 +89,10 @@ void TForm1::ShowCurrentPatch() {
     SongName->setText(QString::fromStdString(patch.patchName));
     clientArea_->update(); // the repaint that follows draws the patch's lines
 
-    for (StringGrid* grid : patchChainGrids)
+    for (StringGrid* grid : patchChainGrids) {
         grid->clearCells();
+        grid->showFromTop(); // a grid scrolled on another patch would hide the first entries
+    }
     std::array<int, kChainEntryCount> nextRow{};
     for (size_t i = 0; i < kChainEntryCount; ++i) {
         const int32_t g = patch.chainOutput[i];

@@ -89,6 +89,12 @@ void StringGrid::clearCells() {
             setCell(column, row, QString());
 }
 
+void StringGrid::showFromTop() {
+    if (!hasFocusWithin())
+        makeCurrent(0, 0);
+    scrollBar_->setValue(0);
+}
+
 void StringGrid::commitPendingEdit() {
     if (!isEditing())
         return;

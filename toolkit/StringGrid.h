@@ -40,6 +40,9 @@ class StringGrid : public QFrame {
     // there is dropped.
     void setCell(int column, int row, const QString& text);
     void clearCells();
+    // Scrolls back to the top row. Without the focus the first cell becomes current again,
+    // so the next edit starts there; with it, the cell being worked on stays current.
+    void showFromTop();
     // Puts the text of an open in-place editor into its cell; the editor stays open.
     void commitPendingEdit();
     bool hasFocusWithin() const;

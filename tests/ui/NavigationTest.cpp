@@ -95,6 +95,38 @@ class NavigationTest : public QObject {
         QVERIFY(Grid(6)->cell(1, 2).isEmpty());
     }
 
+    void showingAPatchShowsEachGridFromItsTopRow() {
+        for (size_t i = 0; i < 6; ++i) { // patch 2: six entries for output 3
+            Patches[1].chainPatch[i] = std::to_string(20 + i);
+            Patches[1].chainChan[i] = "1";
+            Patches[1].chainOutput[i] = 2;
+        }
+        GoToPatch(2);
+        StringGrid* grid = Grid(3);
+        // The user scrolls the grid to its last rows and clicks a cell there.
+        QScrollBar* bar = grid->scrollBar();
+        for (int i = 0; i < 8; ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 4));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(bar->maximum() > 0);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellGeometry(0, 7).center());
+        QCOMPARE(grid->currentCell(), QPoint(0, 7));
+        FocusElsewhere();
+        PressKey(Qt::Key_Down);
+        PressKey(Qt::Key_Up); // patch 2 shown again
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(grid->currentCell(), QPoint(0, 0));
+        QVERIFY(grid->rect().contains(grid->cellGeometry(0, 0)));
+        // Tabbing into the grid and typing corrects the first entry, the one in sight.
+        grid->setFocus(Qt::TabFocusReason);
+        QVERIFY(grid->openEditor());
+        QTest::keyClicks(grid->openEditor(), QStringLiteral("9"));
+        FocusElsewhere();
+        QCOMPARE(grid->cell(0, 0), QStringLiteral("9"));
+        QCOMPARE(Patches[1].chainPatch[0], std::string("9"));
+        QCOMPARE(grid->cell(0, 5), QStringLiteral("25"));
+    }
+
     void nineRowsKeepTheFirstEight() {
         for (int i = 0; i < 9; ++i)
             TypeIntoCell(Grid(1 + i / 5), 0, i % 5, QString::number(10 + i));
@@ -156,10 +188,9 @@ class NavigationTest : public QObject {
     void showingAPatchDrawsItsLines() {
         Connect(Patches[1], 0, 0);
         PressKey(Qt::Key_Up);
-        QCOMPARE(Form1->clientArea()->grab().toImage().pixelColor(136, 280), QColor(Qt::black));
+        QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(136, 280), QColor(Qt::black));
         PressKey(Qt::Key_Down);
-        QCOMPARE(Form1->clientArea()->grab().toImage().pixelColor(136, 280),
-                 QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(136, 280), QColor(0xC0, 0xC0, 0xC0));
     }
 };
 
