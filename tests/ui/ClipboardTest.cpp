@@ -45,14 +45,19 @@ class ClipboardTest : public QObject {
         QVERIFY(Form1->SongName->text().isEmpty());
     }
 
-    void cutLeavesTheClipboardSoPasteDoesNotRestore() {
-        Patches[0] = FullPatch("FIRST", 1);
+    void cutLeavesTheCopiedPatchOnTheClipboard() {
+        Patches[1] = FullPatch("COPIED", 4);
+        const Patch copied = Patches[1];
+        GoToPatch(2);
+        Form1->Copy1->trigger();
+        GoToPatch(1);
+        Patches[0] = FullPatch("CUT", 1);
         Form1->ShowCurrentPatch();
         Form1->Cut1->trigger();
         QVERIFY(Patches[0] == Patch());
-        QVERIFY(ClipboardPatch == Patch());
+        QVERIFY(ClipboardPatch == copied); // not the patch that was cut
         Form1->Paste1->trigger();
-        QVERIFY(Patches[0] == Patch());
+        QVERIFY(Patches[0] == copied);
     }
 
     void pasteRestoresTheRoutingOfTheCopy() {

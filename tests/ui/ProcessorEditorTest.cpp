@@ -16,8 +16,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 using namespace Fixture;
 
@@ -39,10 +44,46 @@ void Click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// Moves a track bar as a drag by the user would.
+// Moves a track bar as the user does from the keyboard: one arrow key press per step.
 void Drag(TrackBar* bar, int position) {
     QVERIFY(bar->isEnabled());
-    bar->slider()->setValue(position);
+    QSlider* slider = bar->slider();
+    while (slider->value() != position) {
+        const int before = slider->value();
+        QTest::keyClick(slider, position > before ? Qt::Key_Right : Qt::Key_Left);
+        QVERIFY2(slider->value() != before, qPrintable(bar->objectName()));
+    }
+}
+
+// Drags a track bar's handle with the mouse to the point of its groove that stands for the
+// value; returns the position it came to.
+int MouseDrag(TrackBar* bar, int value) {
+    QSlider* slider = bar->slider();
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->value();
+    option.sliderValue = slider->value();
+    option.tickPosition = slider->tickPosition();
+    QStyle* style = slider->style();
+    const QRect handle =
+        style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect groove =
+        style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const int span = groove.width() - handle.width();
+    const int x =
+        groove.left() + handle.width() / 2 +
+        QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span);
+    // Through the window, as the pointer does: whatever covers the handle would get the press.
+    QWindow* window = ProcForm->windowHandle();
+    const QPoint from = slider->mapTo(ProcForm, handle.center());
+    const QPoint to = slider->mapTo(ProcForm, QPoint(x, handle.center().y()));
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    return bar->position();
 }
 
 void Type(QLineEdit* box, const QString& text) {
@@ -367,6 +408,44 @@ class ProcessorEditorTest : public QObject {
         QCOMPARE(ProcForm->splitNoteLabels[2]->text(), QStringLiteral("C3"));
         QCOMPARE(ProcForm->splitNumLabels[2]->text(), QStringLiteral("(60)"));
         QCOMPARE(int(ProcForm->workingBlock.splitNote(2)), 60);
+    }
+
+    void eachKindOfTrackBarFollowsAMouseDrag() {
+        ProcessorBlock& b = BlockA();
+        b.setDelayRepeats(1);
+        b.setAltEchoOn(1);
+        b.setCrossoverOn(1);
+        b.setCompanderOn(1);
+        b.setCompanderRatio(1);
+        EditA();
+        ProcessorBlock& w = ProcForm->workingBlock;
+        const struct {
+            TrackBar* bar;
+            int value;
+            std::function<int()> stored;
+            int expected;
+        } cases[] = {
+            {ProcForm->ChannelTrackBar, 11, [&] { return int(w.processingChannel()); }, 10},
+            {ProcForm->DelayAmount, 5, [&] { return int(w.delayRepeats()); }, 5},
+            {ProcForm->AlternateChannel, 16, [&] { return int(w.altEchoChannel()); }, 15},
+            {ProcForm->VelocityOffset, -40, [&] { return w.velocityOffset(); }, -40},
+            {ProcForm->CrossoverThreshold, 90, [&] { return int(w.crossoverThreshold()); }, 90},
+            {ProcForm->CrossoverChannel, 3, [&] { return int(w.crossoverChannel()); }, 2},
+            {ProcForm->CompanderRatio, 7, [&] { return int(w.companderRatio()); }, 7},
+            {ProcForm->CompanderLevel, 99, [&] { return int(w.companderLevel()); }, 99},
+            {ProcForm->Transpose, 24, [&] { return int(w.transpose()); }, 24},
+            {ProcForm->splitNotes[1], 127, [&] { return int(w.splitNote(1)); }, 127},
+            {ProcForm->splitChannels[3], 9, [&] { return int(w.splitChannel(3)); }, 8},
+        };
+        for (const auto& c : cases) {
+            QVERIFY2(c.bar->isEnabled(), qPrintable(c.bar->objectName()));
+            QCOMPARE(MouseDrag(c.bar, c.value), c.value);
+            QCOMPARE(c.stored(), c.expected);
+        }
+        QCOMPARE(ProcForm->CompanderRatioLabel->text(), QStringLiteral("1:1.75"));
+        QCOMPARE(ProcForm->Transpose_Label->text(), QStringLiteral("24"));
+        QCOMPARE(ProcForm->splitNoteLabels[1]->text(), QStringLiteral("G8"));
+        QCOMPARE(ProcForm->splitNumLabels[1]->text(), QStringLiteral("(127)"));
     }
 
     // Colours too faint on the silver window are darkened just enough to read.
