@@ -248,6 +248,10 @@ void TForm1::BuildMenu() {
     add(edit, Paste1, "Paste1", QStringLiteral("&Paste Patch"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
 
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    add(view, patchListCommand_, "PatchList1", QStringLiteral("&Patch List"),
+        QKeySequence(Qt::Key_F5));
+
     QMenu* transfer = menuBar()->addMenu(QStringLiteral("&Send && Receive"));
     add(transfer, SendThisPatch1, "SendThisPatch1", QStringLiteral("&Send This Patch"),
         QKeySequence(Qt::Key_F9));
@@ -288,6 +292,7 @@ void TForm1::ConnectHandlers() {
         {Copy1, &TForm1::Copy1Click},
         {Cut1, &TForm1::Cut1Click},
         {Paste1, &TForm1::Paste1Click},
+        {patchListCommand_, &TForm1::PatchList1Click},
         {SendThisPatch1, &TForm1::SendThisPatch1Click},
         {SendAllPatches1, &TForm1::SendAllPatches1Click},
         {GetCurrentPatch1, &TForm1::GetCurrentPatch1Click},

@@ -17,6 +17,7 @@ class QPainter;
 class QPushButton;
 class QScrollBar;
 class ClientArea;
+class PatchListWindow;
 class RadioGroup;
 class StringGrid;
 
@@ -121,6 +122,9 @@ class TForm1 : public QMainWindow {
     void EditProcButtonAClick();
     void EditProcButtonBClick();
 
+    // View: the patch list window, made at its first showing.
+    void PatchList1Click();
+
     // Send & Receive and Help.
     void SendThisPatch1Click();
     void SendAllPatches1Click();
@@ -146,6 +150,8 @@ class TForm1 : public QMainWindow {
     QRegion BandRegion(int endX, int endY) const;
 
     ClientArea* clientArea_ = nullptr;
+    QAction* patchListCommand_ = nullptr;
+    PatchListWindow* patchList_ = nullptr;
     bool penInverts_ = false;
 };
 

@@ -84,8 +84,8 @@ class MainWindowTest : public QObject {
         QVERIFY(Form1->outputButtons[8]->toolTip().startsWith(QLatin1String("Output A")));
     }
 
-    void menuCaptionsAndShortcutsWithCtrlShiftForPatchCommands() {
-        const QStringList menus = {"&File", "&Edit", "&Send && Receive", "&Help"};
+    void menuCaptionsAndShortcutsWithCtrlShiftForPatchCommandsAndAViewMenu() {
+        const QStringList menus = {"&File", "&Edit", "&View", "&Send && Receive", "&Help"};
         const QList<QAction*> bar = Form1->menuBar()->actions();
         QCOMPARE(bar.size(), menus.size());
         for (int i = 0; i < menus.size(); ++i)
@@ -104,6 +104,8 @@ class MainWindowTest : public QObject {
             {Form1->Copy1, "&Copy Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
             {Form1->Cut1, "Cu&t Patch (erase it)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
             {Form1->Paste1, "&Paste Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+            {Form1->findChild<QAction*>(QStringLiteral("PatchList1")), "&Patch List",
+             QKeySequence(Qt::Key_F5)},
             {Form1->SendThisPatch1, "&Send This Patch", QKeySequence(Qt::Key_F9)},
             {Form1->SendAllPatches1, "Send &All Patches", QKeySequence(Qt::Key_F10)},
             {Form1->GetCurrentPatch1, "Get Current &Patch", QKeySequence(Qt::Key_F11)},
