@@ -5,9 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-scripts/setup.sh
+[ -n "${QUELM_SETUP_DONE:-}" ] || scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUELM_FUZZ=ON -DQUELM_BUILD_UI=OFF > /dev/null
+    -DQUELM_FUZZ=ON -DQUELM_BUILD_UI=OFF ${QUELM_CONFIGURE_ARGS:-}
 cmake --build build-fuzz -j2 --target SysExImageFuzz SynthDefinitionFuzz
 # The synth definition reader works in pieces of 4156 characters, so its inputs go far
 # beyond that, at full length from the start.

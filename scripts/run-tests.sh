@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+[ -n "${QUELM_SETUP_DONE:-}" ] || scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUELM_CONFIGURE_ARGS:-}
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2
