@@ -102,6 +102,7 @@ void StringGrid::commitPendingEdit() {
     if (content == editor_->text())
         return;
     content = editor_->text();
+    modified_ = true;
     announceText(current_.x(), current_.y());
 }
 
@@ -318,7 +319,9 @@ void StringGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 void StringGrid::focusChanged(QWidget* old, QWidget* now) {
-    if (contains(old) && !contains(now)) {
+    // Left only for another control of the same window: another window or program taking
+    // the focus leaves the grid as it is, and the focus comes back to it.
+    if (contains(old) && now && !contains(now) && now->window() == window()) {
         closeEditor(true);
         emit exited();
     }

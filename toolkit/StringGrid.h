@@ -46,6 +46,10 @@ class StringGrid : public QFrame {
     // Puts the text of an open in-place editor into its cell; the editor stays open.
     void commitPendingEdit();
     bool hasFocusWithin() const;
+    // Whether the user changed a cell's text since setModified(false), like a line edit's
+    // flag. Text typed into an open editor counts once commitPendingEdit has taken it.
+    bool isModified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
 
     // Makes the cell current and opens it in the editor, which takes the focus.
     void editCell(int column, int row);
@@ -55,8 +59,8 @@ class StringGrid : public QFrame {
     QScrollBar* scrollBar() const { return scrollBar_; }
 
   signals:
-    // The focus moved from the grid or its editor to a control outside the grid, or the
-    // window lost the focus. An open editor's text is already in its cell.
+    // The focus moved from the grid or its editor to another control of the same window.
+    // An open editor's text is already in its cell.
     void exited();
 
   protected:
@@ -108,4 +112,5 @@ class StringGrid : public QFrame {
     QScrollBar* scrollBar_;
     QLineEdit* editor_ = nullptr;
     bool handingFocusBack_ = false; // the editor gives the focus to the grid
+    bool modified_ = false;
 };

@@ -178,7 +178,7 @@ class ToolkitTest : public QObject {
         QCOMPARE(seenOnExit, QStringLiteral("8"));
     }
 
-    void leavingTheWindowEndsTheEditAndComingBackReopensIt() {
+    void anotherWindowTakingTheFocusDoesNotLeaveTheGridAndComingBackKeepsTheEdit() {
         grid->editCell(0, 3);
         Type(QStringLiteral("21"));
         QSignalSpy exits(grid, &StringGrid::exited);
@@ -186,13 +186,18 @@ class ToolkitTest : public QObject {
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QCOMPARE(exits.count(), 1);
-        QCOMPARE(grid->cell(0, 3), QStringLiteral("21"));
+        QCOMPARE(exits.count(), 0);
+        QVERIFY(grid->openEditor());
+        QCOMPARE(grid->openEditor()->text(), QStringLiteral("21"));
 
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(Focus(), grid->openEditor()); // back in the cell, not on another control
         QCOMPARE(grid->currentCell(), QPoint(0, 3));
+        QCOMPARE(exits.count(), 0);
+        QTest::mouseClick(after, Qt::LeftButton); // another control of the same window
+        QCOMPARE(exits.count(), 1);
+        QCOMPARE(grid->cell(0, 3), QStringLiteral("21"));
     }
 
     void packedPicturesAreReadOrRefused() {
