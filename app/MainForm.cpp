@@ -5,19 +5,28 @@
 #include "app/ClientArea.h"
 #include "app/Sorry.h"
 #include "app/quelmabout.h"
+#include "editor/PatchNameValidator.h"
+#include "editor/PatchSetEdit.h"
+#include "files/DeviceRecord.h"
 #include "toolkit/ControlLayout.h"
 #include "toolkit/HandlerGuard.h"
+#include "toolkit/MessageBox.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/StringGrid.h"
 #include "toolkit/Typeface.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolTip>
+#include <QUndoStack>
 #include <QWindow>
 
 TForm1* Form1 = nullptr;
@@ -99,8 +108,9 @@ QLabel* NewPicture(QWidget* parent, const QString& name, const QPixmap& pixmap, 
 
 TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quelm Patch Bay Editor"));
     setFont(Typeface(QStringLiteral("MS Sans Serif"), 13));
+    undoStack_ = new QUndoStack(this);
+    UpdateTitle();
     BuildControls();
     AccessibleNames::NameMainWindowControls(this);
     BuildMenu();
@@ -133,6 +143,7 @@ void TForm1::BuildControls() {
         button->setGeometry(spec.left, spec.top, kPortButtonSize, kPortButtonSize);
         button->setCursor(Qt::PointingHandCursor);
         button->setToolTip(QString::fromLatin1(spec.tooltip));
+        button->setProperty("portName", button->toolTip());
         button->setFocusPolicy(Qt::TabFocus);
         return button;
     };
@@ -167,6 +178,16 @@ void TForm1::BuildControls() {
     }
 
     SongName = Box(surface, QStringLiteral("SongName"), 552, 152, 169);
+    SongName->setMaxLength(static_cast<int>(kNameLength));
+    SongName->setToolTip(PatchNameValidator::KeptCharactersHint());
+    auto* nameValidator = new PatchNameValidator(SongName);
+    SongName->setValidator(nameValidator);
+    // A refused character is ignored without a beep; the box says once what it keeps.
+    connect(nameValidator, &PatchNameValidator::refused, this, [this] {
+        if (SongName->hasFocus())
+            QToolTip::showText(SongName->mapToGlobal(QPoint(0, SongName->height())),
+                               PatchNameValidator::KeptCharactersHint(), SongName);
+    });
 
     SongNumber = new QLabel(QStringLiteral("1"), surface);
     SongNumber->setObjectName(QStringLiteral("SongNumber"));
@@ -237,9 +258,15 @@ void TForm1::BuildMenu() {
         QKeySequence(Qt::CTRL | Qt::Key_T));
     file->addSeparator();
     add(file, Close1, "Close1", QStringLiteral("&Close"));
+    Close1->setEnabled(false); // there is no document of its own to close
     add(file, Exit1, "Exit1", QStringLiteral("E&xit"));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    add(edit, Undo1, "Undo1", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    add(edit, Redo1, "Redo1", QStringLiteral("&Redo"));
+    Redo1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addSeparator();
     // Ctrl+C, X and V stay with the text in the boxes.
     add(edit, Copy1, "Copy1", QStringLiteral("&Copy Patch"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
@@ -278,13 +305,15 @@ void TForm1::ConnectHandlers() {
     }
     connect(ScrollBar1, &QScrollBar::valueChanged, this, Guard([this] { ScrollBar1Change(); }));
     for (StringGrid* grid : patchChainGrids)
-        connect(grid, &StringGrid::exited, this, Guard([this] { StoreChainGrids(); }));
+        connect(grid, &StringGrid::exited, this, Guard([this] { StoreEditedChainGrids(); }));
     connect(EditProcButtonA, &QPushButton::clicked, this,
             Guard([this] { EditProcButtonAClick(); }));
     connect(EditProcButtonB, &QPushButton::clicked, this,
             Guard([this] { EditProcButtonBClick(); }));
 
     const std::pair<QAction*, void (TForm1::*)()> menuHandlers[] = {
+        {Undo1, &TForm1::Undo1Click},
+        {Redo1, &TForm1::Redo1Click},
         {Neweraseall1, &TForm1::Neweraseall1Click},
         {Open1, &TForm1::Open1Click},
         {Save1, &TForm1::Save1Click},
@@ -297,12 +326,119 @@ void TForm1::ConnectHandlers() {
         {SendAllPatches1, &TForm1::SendAllPatches1Click},
         {GetCurrentPatch1, &TForm1::GetCurrentPatch1Click},
         {GetAllPatches1, &TForm1::GetAllPatches1Click},
+        {Exit1, &TForm1::Exit1Click},
         {Help, &TForm1::HelpClick},
         {About, &TForm1::AboutClick},
     };
     for (const auto& [action, handler] : menuHandlers)
         connect(action, &QAction::triggered, this, Guard([this, h = handler] { (this->*h)(); }));
-    // "Close" and "Exit" have no handler: choosing them does nothing.
+
+    // Undo and Redo say what they would undo or redo, and are off when there is nothing.
+    auto updateUndoActions = [this] {
+        Undo1->setEnabled(undoStack_->canUndo());
+        Redo1->setEnabled(undoStack_->canRedo());
+        const QString undo = undoStack_->undoText();
+        const QString redo = undoStack_->redoText();
+        Undo1->setText(undo.isEmpty() ? QStringLiteral("&Undo") : QStringLiteral("&Undo ") + undo);
+        Redo1->setText(redo.isEmpty() ? QStringLiteral("&Redo") : QStringLiteral("&Redo ") + redo);
+    };
+    connect(undoStack_, &QUndoStack::indexChanged, this, updateUndoActions);
+    connect(undoStack_, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+    updateUndoActions();
+}
+
+// --- Undo, the set's file and closing ---------------------------------------------------
+
+void TForm1::ChangePatchSet(const QString& text, const std::function<void()>& change) {
+    const PatchSet before = Patches;
+    change();
+    PushPatchSetEdit(text, before, std::nullopt);
+}
+
+void TForm1::ChangePatchSet(const QString& text, const std::function<void()>& change,
+                            const QString& newSetFile) {
+    const PatchSet before = Patches;
+    change();
+    PushPatchSetEdit(text, before, newSetFile);
+}
+
+void TForm1::PushPatchSetEdit(const QString& text, const PatchSet& before,
+                              const std::optional<QString>& newSetFile) {
+    auto edit = std::make_unique<PatchSetEdit>(this, text, before, Patches, currentPatch);
+    if (newSetFile && *newSetFile != setFile_) {
+        edit->setSetFile(setFile_, *newSetFile);
+        SetSetFile(*newSetFile);
+    }
+    if (edit->changesNothing())
+        return;
+    undoStack_->push(edit.release());
+    emit patchSetChanged();
+}
+
+void TForm1::Undo1Click() {
+    StoreTypedEdits(); // what was typed becomes a step of its own, undone first
+    undoStack_->undo();
+}
+
+void TForm1::Redo1Click() {
+    StoreTypedEdits();
+    undoStack_->redo();
+}
+
+void TForm1::ShowChangedPatch(int index) {
+    if (index != currentPatch) {
+        // Typed edits were stored before the undo began; nothing is stored on the way.
+        const QSignalBlocker blocker(ScrollBar1);
+        ScrollBar1->setValue(kPatchCount - index);
+        currentPatch = index;
+    }
+    emit patchSetChanged();
+    RefreshView();
+}
+
+void TForm1::SetSetFile(const QString& path) {
+    setFile_ = path;
+    UpdateTitle();
+}
+
+void TForm1::UpdateTitle() {
+    const QString program = QStringLiteral("Quelm Patch Bay Editor");
+    setWindowTitle(setFile_.isEmpty()
+                       ? program + QStringLiteral("[*]")
+                       : QFileInfo(setFile_).fileName() + QStringLiteral("[*] \u2014 ") + program);
+    setWindowModified(!undoStack_->isClean());
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (undoStack_->isClean()) {
+        event->accept();
+        return;
+    }
+    const QMessageBox::StandardButton answer = MessageBox::Ask(
+        this, QStringLiteral("Quelm Patch Bay Editor"),
+        QStringLiteral("Save changes to the patch set before closing?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save) {
+        Guarded([this] {
+            if (setFile_.isEmpty())
+                Save1Click();
+            else
+                SaveAllPatchesTo(setFile_);
+        });
+        // Closes only once the set is in a file: a failed or cancelled save keeps it open.
+        if (!undoStack_->isClean()) {
+            event->ignore();
+            return;
+        }
+    } else if (answer != QMessageBox::Discard) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void TForm1::SendThisPatch1Click() {

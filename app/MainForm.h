@@ -8,9 +8,12 @@
 
 #include <QMainWindow>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
+class QUndoStack;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -56,6 +59,8 @@ class TForm1 : public QMainWindow {
     std::vector<StringGrid*> patchChainGrids; // PatchChain1..PatchChain8
 
     // Menu items.
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
     QAction* Neweraseall1 = nullptr;
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;
@@ -118,9 +123,23 @@ class TForm1 : public QMainWindow {
     SynthTexts SynthBoxTexts() const;
     void SetSynthBoxTexts(const SynthTexts& texts);
 
-    // Processor editor hand-off.
+    // Processor editor hand-off, and its Save & Close into the patch it was handed.
     void EditProcButtonAClick();
     void EditProcButtonBClick();
+    void StoreProcessorBlock(int patchIndex, int processorNumber, const ProcessorBlock& block);
+
+    // Undo and redo of every change to the patch set and to the synth boxes.
+    QUndoStack* undoStack() const { return undoStack_; }
+    void Undo1Click();
+    void Redo1Click();
+    // Runs change on the patch set as one undoable step named text. A change that leaves the
+    // set as it was leaves no step. The caller shows the change as before.
+    void ChangePatchSet(const QString& text, const std::function<void()>& change);
+    // The file the whole set was last opened from or saved to; empty for a new set. It names
+    // the window, whose title also marks changes made since then.
+    QString setFile() const { return setFile_; }
+    // Closes the window as its close box does.
+    void Exit1Click();
 
     // View: the patch list window, made at its first showing.
     void PatchList1Click();
@@ -139,8 +158,30 @@ class TForm1 : public QMainWindow {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Asks before unsaved changes to the patch set are lost.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    friend class PatchSetEdit;
+    friend class SynthBoxesEdit;
+    // Shows the patch an undone or redone change touched, as after any patch change.
+    void ShowChangedPatch(int index);
+    void SetSetFile(const QString& path);
+    void UpdateTitle();
+    // Undoable forms of ChangePatchSet that also name the set's file.
+    void ChangePatchSet(const QString& text, const std::function<void()>& change,
+                        const QString& newSetFile);
+    void PushPatchSetEdit(const QString& text, const PatchSet& before,
+                          const std::optional<QString>& newSetFile);
+    // Whether the grids show other entries than the current patch holds: typed text.
+    bool ChainGridsEdited();
+    // Stores the grids when they hold typed text.
+    void StoreEditedChainGrids();
+    // Each output button's tooltip says whether it is fed, as the device would see it.
+    void UpdateOutputTooltips();
+    // Loads an image, naming the step after what it came from.
+    void LoadSysExImage(const SysExImage& image, const QString& stepText);
+    void SaveAllPatchesTo(const QString& path);
     void BuildControls();
     void BuildMenu();
     void ConnectHandlers();
@@ -153,6 +194,8 @@ class TForm1 : public QMainWindow {
     QAction* patchListCommand_ = nullptr;
     PatchListWindow* patchList_ = nullptr;
     bool penInverts_ = false;
+    QUndoStack* undoStack_ = nullptr;
+    QString setFile_;
 };
 
 // The program-wide main window.

@@ -1,4 +1,5 @@
 // Whole-patch commands: copy to and paste from the one-patch clipboard, cut, erase all.
+// What the user typed is stored first, so an undo of the command brings it back too.
 
 #include "app/MainForm.h"
 
@@ -8,23 +9,30 @@ void TForm1::Copy1Click() {
 }
 
 void TForm1::Paste1Click() {
-    CurrentPatch() = ClipboardPatch;
+    StoreTypedEdits();
+    ChangePatchSet(QStringLiteral("Paste Patch"), [this] { CurrentPatch() = ClipboardPatch; });
     RefreshView();
 }
 
 void TForm1::Cut1Click() {
-    CurrentPatch() = Patch();
+    StoreTypedEdits();
+    ChangePatchSet(QStringLiteral("Cut Patch"), [this] { CurrentPatch() = Patch(); });
     RefreshView();
 }
 
 void TForm1::Neweraseall1Click() {
-    for (Patch& patch : Patches)
-        patch = Patch();
+    StoreTypedEdits();
+    ChangePatchSet(
+        QStringLiteral("New (erase all)"),
+        [] {
+            for (Patch& patch : Patches)
+                patch = Patch();
+        },
+        QString());
     RefreshView();
 }
 
 void TForm1::RefreshView() {
-    emit patchSetChanged();
     ShowCurrentPatch();
     Repaint();
 }

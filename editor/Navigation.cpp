@@ -9,21 +9,69 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWindow>
 
-void TForm1::ScrollBar1Change() {
-    StorePatchName();
-    currentPatch = kPatchCount - ScrollBar1->value();
-    RefreshView();
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+// What the eight grids show of a patch: grid, row, column.
+using ChainGridTexts = std::array<std::array<std::array<QString, 2>, 8>, 8>;
+
+ChainGridTexts GridTextsOf(const Patch& patch) {
+    ChainGridTexts texts{};
+    std::array<size_t, 8> nextRow{};
+    for (size_t i = 0; i < kChainEntryCount; ++i) {
+        const int32_t g = patch.chainOutput[i];
+        if (g < 0 || g >= 8)
+            continue; // not in use, or an output without a grid
+        const auto grid = static_cast<size_t>(g);
+        size_t& row = nextRow[grid];
+        if (row >= 8)
+            continue;
+        texts[grid][row] = {QString::fromStdString(patch.chainPatch[i]),
+                            QString::fromStdString(patch.chainChan[i])};
+        ++row;
+    }
+    return texts;
 }
+
+// Raised when a grid entry is one the device cannot keep.
+class ChainEntryError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
 
 void TForm1::GoToPatch(int index) {
     const int position = kPatchCount - std::clamp(index, 0, kPatchCount - 1);
-    if (position == ScrollBar1->value())
+    ScrollBar1->setValue(position); // runs ScrollBar1Change, which stores typed edits
+}
+
+void TForm1::ScrollBar1Change() {
+    const int index = kPatchCount - ScrollBar1->value();
+    if (index == currentPatch)
         return;
-    StoreTypedEdits();
-    ScrollBar1->setValue(position); // runs ScrollBar1Change
+    try {
+        // Entries typed into a grid belong to the patch being left, however the user leaves
+        // it: keys, or the scroll bar by pointer or wheel, which takes no focus.
+        StoreEditedChainGrids();
+    } catch (...) {
+        // The patch does not change; the scroll bar goes back to it.
+        const QSignalBlocker blocker(ScrollBar1);
+        ScrollBar1->setSliderDown(false);
+        ScrollBar1->setValue(kPatchCount - currentPatch);
+        throw;
+    }
+    StorePatchName();
+    currentPatch = index;
+    RefreshView();
 }
 
 void TForm1::FormKeyDown(int key) {
@@ -48,13 +96,6 @@ void TForm1::FormKeyDown(int key) {
         std::clamp(ScrollBar1->value() + step, ScrollBar1->minimum(), ScrollBar1->maximum());
     if (position == ScrollBar1->value())
         return;
-    // Entries typed into a focused grid belong to the patch being left.
-    for (StringGrid* grid : patchChainGrids) {
-        if (grid->hasFocusWithin()) {
-            grid->commitPendingEdit();
-            StoreChainGrids();
-        }
-    }
     ScrollBar1->setValue(position); // runs ScrollBar1Change
 }
 
@@ -62,48 +103,65 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // Key presses reach the window once, before it hands them to the focused control.
     if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        Guarded([&] { FormKeyDown(key); });
+        bool refused = false;
+        Guarded([&] {
+            try {
+                FormKeyDown(key);
+            } catch (...) {
+                refused = true;
+                throw;
+            }
+        });
+        // A patch change refused for a bad grid entry keeps the key from the control too,
+        // so the focus stays on the cell that needs correcting.
+        if (refused)
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::StorePatchName() {
-    CurrentPatch().patchName = SongName->text().toStdString();
+    const std::string name = SongName->text().toStdString();
     SongName->setModified(false);
-    emit patchSetChanged();
+    ChangePatchSet(QStringLiteral("Patch Name"), [&] { CurrentPatch().patchName = name; });
 }
 
 void TForm1::StoreTypedEdits() {
+    StoreEditedChainGrids();
     if (SongName->isModified()) // typed by the user since the patch was shown
         StorePatchName();
-    for (StringGrid* grid : patchChainGrids) {
-        if (grid->hasFocusWithin()) {
-            grid->commitPendingEdit();
-            StoreChainGrids();
-        }
-    }
 }
 
 void TForm1::ShowCurrentPatch() {
     const Patch& patch = CurrentPatch();
     SongName->setText(QString::fromStdString(patch.patchName));
     clientArea_->update(); // the repaint that follows draws the patch's lines
+    UpdateOutputTooltips();
 
-    for (StringGrid* grid : patchChainGrids) {
-        grid->clearCells();
+    const ChainGridTexts texts = GridTextsOf(patch);
+    for (size_t g = 0; g < patchChainGrids.size(); ++g) {
+        StringGrid* grid = patchChainGrids[g];
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 2; ++column)
+                grid->setCell(column, row,
+                              texts[g][static_cast<size_t>(row)][static_cast<size_t>(column)]);
+        grid->setModified(false);
         grid->showFromTop(); // a grid scrolled on another patch would hide the first entries
     }
-    std::array<int, kChainEntryCount> nextRow{};
-    for (size_t i = 0; i < kChainEntryCount; ++i) {
-        const int32_t g = patch.chainOutput[i];
-        if (g < 0 || g >= static_cast<int32_t>(patchChainGrids.size()))
-            continue; // not in use
-        StringGrid* grid = patchChainGrids[static_cast<size_t>(g)];
-        int& row = nextRow[static_cast<size_t>(g)];
-        grid->setCell(0, row, QString::fromStdString(patch.chainPatch[i]));
-        grid->setCell(1, row, QString::fromStdString(patch.chainChan[i]));
-        ++row;
+}
+
+bool TForm1::ChainGridsEdited() {
+    bool edited = false;
+    for (StringGrid* grid : patchChainGrids) {
+        grid->commitPendingEdit();
+        edited = edited || grid->isModified();
     }
+    return edited;
+}
+
+void TForm1::StoreEditedChainGrids() {
+    if (ChainGridsEdited())
+        StoreChainGrids();
 }
 
 void TForm1::StoreChainGrids() {
@@ -112,25 +170,79 @@ void TForm1::StoreChainGrids() {
         std::string channelText;
         int32_t output;
     };
-    // Convert every row first, so a bad cell leaves the patch as it was.
+    // Check every grid first, so a refused entry leaves the patch as it was. The device
+    // keeps one entry per output: a patch number in one byte and a channel 1..16.
     std::vector<Entry> entries;
-    for (size_t g = 0; g < patchChainGrids.size() && entries.size() < kChainEntryCount; ++g) {
-        const StringGrid* grid = patchChainGrids[g];
-        for (int row = 0; row < grid->rowCount() && entries.size() < kChainEntryCount; ++row) {
+    // A refused cell takes the focus, so the user can correct it at once.
+    auto focusCell = [this](size_t g, int column, int row) {
+        patchChainGrids[g]->editCell(column, row);
+    };
+    for (size_t g = 0; g < patchChainGrids.size(); ++g) {
+        StringGrid* grid = patchChainGrids[g];
+        grid->commitPendingEdit();
+        const std::string output = IntToStr(static_cast<int64_t>(g) + 1);
+        int filledRow = -1;
+        for (int row = 0; row < grid->rowCount(); ++row) {
             const std::string patchText = grid->cell(0, row).toStdString();
             if (patchText.empty())
                 continue;
-            const int32_t number = StrToInt(patchText);
-            const int32_t channel = StrToInt(grid->cell(1, row).toStdString());
+            const std::string rowText = IntToStr(row + 1);
+            if (filledRow >= 0) {
+                focusCell(g, 0, row);
+                throw ChainEntryError("Output " + output +
+                                      " keeps one patch-chain entry; clear row " + rowText + ".");
+            }
+            filledRow = row;
+            int32_t number = 0;
+            int32_t channel = 0;
+            try {
+                number = StrToInt(patchText);
+            } catch (const ConversionError&) {
+                focusCell(g, 0, row);
+                throw;
+            }
+            if (number < 0 || number > 255) {
+                focusCell(g, 0, row);
+                throw ChainEntryError("Output " + output + ", row " + rowText + ": patch number " +
+                                      IntToStr(number) + " is outside 0 to 255.");
+            }
+            try {
+                channel = StrToInt(grid->cell(1, row).toStdString());
+            } catch (const ConversionError&) {
+                focusCell(g, 1, row);
+                throw;
+            }
+            if (channel < 1 || channel > 16) {
+                focusCell(g, 1, row);
+                throw ChainEntryError("Output " + output + ", row " + rowText + ": channel " +
+                                      IntToStr(channel) + " is outside 1 to 16.");
+            }
             entries.push_back({IntToStr(number), IntToStr(channel), static_cast<int32_t>(g)});
         }
     }
-    Patch& patch = CurrentPatch();
-    for (size_t n = 0; n < kChainEntryCount; ++n) {
-        const bool used = n < entries.size();
-        patch.chainPatch[n] = used ? entries[n].patchText : "0";
-        patch.chainChan[n] = used ? entries[n].channelText : "0";
-        patch.chainOutput[n] = used ? entries[n].output : kChainEntryUnused;
+    for (StringGrid* grid : patchChainGrids)
+        grid->setModified(false);
+    ChangePatchSet(QStringLiteral("Patch Chain"), [&] {
+        Patch& patch = CurrentPatch();
+        for (size_t n = 0; n < kChainEntryCount; ++n) {
+            const bool used = n < entries.size();
+            patch.chainPatch[n] = used ? entries[n].patchText : "0";
+            patch.chainChan[n] = used ? entries[n].channelText : "0";
+            patch.chainOutput[n] = used ? entries[n].output : kChainEntryUnused;
+        }
+    });
+}
+
+void TForm1::UpdateOutputTooltips() {
+    const Patch& patch = CurrentPatch();
+    for (size_t o = 0; o < outputButtons.size(); ++o) {
+        QPushButton* button = outputButtons[o];
+        const bool fed =
+            std::any_of(patch.connections.begin(), patch.connections.end(),
+                        [button](const RoutingConnection& c) { return c.outputButton == button; });
+        const QString port = button->property("portName").toString();
+        button->setToolTip(fed ? port
+                               : port + QStringLiteral(": not connected (the patch bay "
+                                                       "feeds it from input 1)"));
     }
-    emit patchSetChanged();
 }

@@ -74,14 +74,16 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
         inputIndex = port;
     }
 
-    std::vector<RoutingConnection>& connections = CurrentPatch().connections;
-    const auto old =
-        std::find_if(connections.begin(), connections.end(),
-                     [output](const RoutingConnection& c) { return c.outputButton == output; });
-    if (old != connections.end())
-        connections.erase(old);
-    connections.emplace_back(input, inputIndex, output, outputIndex);
-    emit patchSetChanged();
+    ChangePatchSet(QStringLiteral("Routing"), [&] {
+        std::vector<RoutingConnection>& connections = CurrentPatch().connections;
+        const auto old =
+            std::find_if(connections.begin(), connections.end(),
+                         [output](const RoutingConnection& c) { return c.outputButton == output; });
+        if (old != connections.end())
+            connections.erase(old);
+        connections.emplace_back(input, inputIndex, output, outputIndex);
+    });
+    UpdateOutputTooltips();
     Repaint();
 }
 

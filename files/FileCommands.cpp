@@ -2,12 +2,15 @@
 // synth definition files, chosen by the last three characters of the path.
 
 #include "app/MainForm.h"
+#include "editor/PatchSetEdit.h"
 #include "files/FileAccess.h"
 #include "files/SysExImage.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QUndoStack>
 
 namespace {
 
@@ -58,7 +61,15 @@ void TForm1::Open1Click() {
 }
 
 void TForm1::LoadSysExImage(const SysExImage& image) {
-    ApplySysExImage(image, Patches, currentPatch, inputButtons, outputButtons);
+    LoadSysExImage(image, image.singlePatch() ? QStringLiteral("Load Patch")
+                                              : QStringLiteral("Load All Patches"));
+}
+
+void TForm1::LoadSysExImage(const SysExImage& image, const QString& stepText) {
+    StoreTypedEdits();
+    ChangePatchSet(stepText, [&] {
+        ApplySysExImage(image, Patches, currentPatch, inputButtons, outputButtons);
+    });
     RefreshView();
 }
 
@@ -79,7 +90,19 @@ void TForm1::OpenFile(const QString& path) {
                                "found %3. The file may be damaged.\n\nLoad it anyway?")
                     .arg(path, Hex(image.expectedChecksum), Hex(image.foundChecksum))))
             return;
-        LoadSysExImage(image);
+        const QString name = QFileInfo(path).fileName();
+        if (image.singlePatch()) {
+            LoadSysExImage(image, QStringLiteral("Open ") + name);
+            return;
+        }
+        // An all-patches file becomes the set's file, and the set as it holds it is saved.
+        StoreTypedEdits();
+        ChangePatchSet(
+            QStringLiteral("Open ") + name,
+            [&] { ApplySysExImage(image, Patches, currentPatch, inputButtons, outputButtons); },
+            path);
+        undoStack_->setClean();
+        RefreshView();
         return;
     }
     case FileKind::SynthDefinition: {
@@ -93,9 +116,13 @@ void TForm1::OpenFile(const QString& path) {
         if (parse.assignments.empty() && !parse.error)
             Refuse(path, "The file holds no synth definition lines (lines such as "
                          "\"IN1:Keyboard,1\" or \"OUT3:Drum Box,10\"). Nothing was changed.");
-        SynthTexts texts = SynthBoxTexts();
+        const SynthTexts before = SynthBoxTexts();
+        SynthTexts texts = before;
         ApplySynthAssignments(parse.assignments, texts);
         SetSynthBoxTexts(texts);
+        if (SynthBoxTexts() != before)
+            undoStack_->push(new SynthBoxesEdit(
+                this, QStringLiteral("Open ") + QFileInfo(path).fileName(), before, texts));
         if (parse.error)
             throw FileError(*parse.error);
         return;
@@ -112,7 +139,7 @@ void TForm1::Save1Click() {
         return;
     switch (KindOf(path)) {
     case FileKind::SysEx:
-        WriteFileBytes(path, ToBytes(BuildAllPatchesImage(Patches)));
+        SaveAllPatchesTo(path);
         return;
     case FileKind::SynthDefinition:
         WriteFileBytes(path, QByteArray::fromStdString(FormatSynthDefinition(SynthBoxTexts())));
@@ -120,6 +147,13 @@ void TForm1::Save1Click() {
     case FileKind::Other:
         Refuse(path, "Save All Patches writes .syx and .dat files.");
     }
+}
+
+void TForm1::SaveAllPatchesTo(const QString& path) {
+    StoreTypedEdits();
+    WriteFileBytes(path, ToBytes(BuildAllPatchesImage(Patches)));
+    SetSetFile(path);
+    undoStack_->setClean();
 }
 
 void TForm1::SaveCurrentPatch1Click() {

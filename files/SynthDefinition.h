@@ -16,6 +16,12 @@ struct SynthTexts {
     std::array<std::string, kSynthInputCount> chanIn;
     std::array<std::string, kSynthOutputCount> synthOut;
     std::array<std::string, kSynthOutputCount> chanOut;
+
+    bool operator==(const SynthTexts& o) const {
+        return synthIn == o.synthIn && chanIn == o.chanIn && synthOut == o.synthOut &&
+               chanOut == o.chanOut;
+    }
+    bool operator!=(const SynthTexts& o) const { return !(*this == o); }
 };
 
 // Texts are UTF-8 throughout. The file is written in UTF-8.

@@ -109,6 +109,10 @@ void TProcForm::BuildHeaderAndButtons() {
         Label(this, "WhichProcessor", QStringLiteral("B"), Label1->geometry().right() + 8, 12),
         header);
     FitWidest(WhichProcessor, {QStringLiteral("A")});
+    EditedPatchLabel = WithFont(Label(this, "EditedPatchLabel", QStringLiteral("Patch 1"),
+                                      WhichProcessor->geometry().right() + 16, 12),
+                                header);
+    FitWidest(EditedPatchLabel, {QStringLiteral("Patch 50")});
 
     Label(this, "Label7", QStringLiteral("Processing Channel:"), 338, 20);
     ChannelOmni = Check(this, "ChannelOmni", QStringLiteral("Omni"), 448, 18);
@@ -215,6 +219,7 @@ void TProcForm::LoadBlock(const ProcessorBlock& block) {
 }
 
 void TProcForm::HandOff(int number) {
+    editedPatch = Form1->currentPatch;
     LoadBlock(ProcessorBlockOf(Form1->CurrentPatch(), number));
     processorNumber = number;
     FormShow(); // the letter is set on every hand-off, also when the window is already open
@@ -229,6 +234,12 @@ void TForm1::EditProcButtonAClick() {
 void TForm1::EditProcButtonBClick() {
     StoreTypedEdits();
     ProcForm->HandOff(2);
+}
+
+void TForm1::StoreProcessorBlock(int patchIndex, int processorNumber, const ProcessorBlock& block) {
+    ChangePatchSet(
+        processorNumber == 1 ? QStringLiteral("Processor A") : QStringLiteral("Processor B"),
+        [&] { StoreBlock(Patches[static_cast<size_t>(patchIndex)], processorNumber, block); });
 }
 
 // --- Processing channel -------------------------------------------------------------
@@ -404,13 +415,12 @@ void TProcForm::VelocityOffsetChange(int position) {
 // --- Buttons, window events, logo -----------------------------------------------------
 
 void TProcForm::SaveButtonClick() {
-    StoreBlock(Form1->CurrentPatch(), processorNumber, workingBlock);
-    emit Form1->patchSetChanged();
+    Form1->StoreProcessorBlock(editedPatch, processorNumber, workingBlock);
     hide();
 }
 
 void TProcForm::RevertButtonClick() {
-    LoadBlock(ProcessorBlockOf(Form1->CurrentPatch(), processorNumber));
+    LoadBlock(ProcessorBlockOf(Patches[static_cast<size_t>(editedPatch)], processorNumber));
 }
 
 void TProcForm::QuitButtonClick() {
@@ -419,6 +429,7 @@ void TProcForm::QuitButtonClick() {
 
 void TProcForm::FormShow() {
     WhichProcessor->setText(processorNumber == 1 ? QStringLiteral("A") : QStringLiteral("B"));
+    EditedPatchLabel->setText(QStringLiteral("Patch %1").arg(editedPatch + 1));
 }
 
 void TProcForm::showEvent(QShowEvent* event) {

@@ -35,13 +35,17 @@ class TProcForm : public QDialog {
 
     ProcessorBlock workingBlock;
     int32_t processorNumber = 0;
+    // The patch (index 0..49) it was handed: Save & Close stores into it and Revert! reloads
+    // from it, whichever patch the main window shows meanwhile.
+    int editedPatch = 0;
 
     // Builds the controls if they are not yet built. Start-up does not pay for them; the
     // first hand-off or show does.
     void EnsureControls();
     // Makes the block the working copy and shows it in every control; stores nothing.
     void LoadBlock(const ProcessorBlock& block);
-    // Loads the block of the given processor of the current patch and shows the window.
+    // Loads the block of the given processor of the current patch, binds the editor to that
+    // patch and shows the window.
     void HandOff(int number);
 
     // Background of a setting in use and of one that is not.
@@ -51,6 +55,7 @@ class TProcForm : public QDialog {
     // Header, logo and buttons.
     QLabel* Label1 = nullptr;
     QLabel* WhichProcessor = nullptr;
+    QLabel* EditedPatchLabel = nullptr;
     QLabel* QuelmLabel = nullptr;
     QTimer* Timer1 = nullptr;
     QPushButton* SaveButton = nullptr;

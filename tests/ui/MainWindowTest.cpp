@@ -6,6 +6,7 @@
 #include "app/quelmabout.h"
 #include "processor/ProcFormCode.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
 #include "toolkit/RadioGroup.h"
 
 #include <QAction>
@@ -18,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
+#include <QWindow>
 
 using namespace Fixture;
 
@@ -28,7 +31,7 @@ class MainWindowTest : public QObject {
     void cleanup() { StopEditor(); }
 
     void opensOnAnEmptyPatchOne() {
-        QCOMPARE(Form1->windowTitle(), QStringLiteral("Quelm Patch Bay Editor"));
+        QCOMPARE(Form1->windowHandle()->title(), QStringLiteral("Quelm Patch Bay Editor"));
         QCOMPARE(Form1->centralWidget()->size(), QSize(733, 484));
         QCOMPARE(Form1->currentPatch, 0);
         QCOMPARE(Form1->SongNumber->text(), QStringLiteral("1"));
@@ -94,13 +97,16 @@ class MainWindowTest : public QObject {
             QAction* item;
             const char* caption;
             QKeySequence shortcut;
+            bool enabled = true;
         } items[] = {
             {Form1->Neweraseall1, "&New (erase all)", {}},
             {Form1->Open1, "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
             {Form1->Save1, "&Save All Patches", QKeySequence(Qt::CTRL | Qt::Key_S)},
             {Form1->SaveCurrentPatch1, "Save Current &Patch", QKeySequence(Qt::CTRL | Qt::Key_T)},
-            {Form1->Close1, "&Close", {}},
+            {Form1->Close1, "&Close", {}, false}, // no document of its own to close
             {Form1->Exit1, "E&xit", {}},
+            {Form1->Undo1, "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false}, // nothing yet
+            {Form1->Redo1, "&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false},
             {Form1->Copy1, "&Copy Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
             {Form1->Cut1, "Cu&t Patch (erase it)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
             {Form1->Paste1, "&Paste Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
@@ -116,9 +122,10 @@ class MainWindowTest : public QObject {
         for (const auto& i : items) {
             QCOMPARE(i.item->text(), QString::fromLatin1(i.caption));
             QCOMPARE(i.item->shortcut(), i.shortcut);
-            QVERIFY(i.item->isEnabled());
+            QCOMPARE(i.item->isEnabled(), i.enabled);
             QVERIFY(!i.item->isCheckable());
         }
+        QVERIFY(Form1->Redo1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
     }
 
     void fileShortcutsRunTheirCommands() {
@@ -181,23 +188,33 @@ class MainWindowTest : public QObject {
         QVERIFY(AboutBox->isHidden());
     }
 
-    void helpCloseAndExitDoNothing() {
+    void helpDoesNothingAndCloseIsOff() {
         const PatchSet before = Patches;
-        for (QAction* item : {Form1->Help, Form1->Close1, Form1->Exit1})
+        for (QAction* item : {Form1->Help, Form1->Close1})
             item->trigger();
         QVERIFY(Form1->isVisible());
         QVERIFY(AboutBox->isHidden() && SorryForm->isHidden());
         QVERIFY(Patches == before);
     }
 
-    void closingTheMainWindowEndsTheProgramWithoutAQuestion() {
+    void exitNowClosesTheWindowAsTheCloseBoxDoes() {
         Form1->About->trigger();
-        Patches[3].patchName = "UNSAVED";
+        QTimer::singleShot(0, Form1, [] { Form1->Exit1->trigger(); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!Form1->isVisible());
+    }
+
+    void closingWithoutChangesEndsTheProgramWithoutAQuestion() {
+        Form1->About->trigger();
+        MessageBox::SetNextAnswer(QMessageBox::Cancel); // would keep it open if asked
+        QVERIFY(!Form1->undoStack()->canUndo());
         // The message loop ends when the main window closes, other windows open or not.
         QTimer::singleShot(0, Form1, [] { Form1->close(); });
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(Errors().isEmpty());
+        MessageBox::SetNextAnswer(QMessageBox::NoButton); // the question was not asked
     }
 };
 

@@ -57,15 +57,15 @@ class NavigationTest : public QObject {
 
     void aTypedNameEntersThePatchOnlyWhenLeavingIt() {
         Form1->SongName->setFocus();
-        QTest::keyClicks(Form1->SongName, QStringLiteral("Lead Synth"));
+        QTest::keyClicks(Form1->SongName, QStringLiteral("LEAD SYNTH"));
         QVERIFY(Patches[0].patchName.empty());
         PressKey(Qt::Key_Down); // patch 1 is the bottom: nothing moves, nothing is stored
         QVERIFY(Patches[0].patchName.empty());
         PressKey(Qt::Key_Up);
-        QCOMPARE(Patches[0].patchName, std::string("Lead Synth"));
+        QCOMPARE(Patches[0].patchName, std::string("LEAD SYNTH"));
         QVERIFY(Form1->SongName->text().isEmpty()); // patch 2 has no name
         PressKey(Qt::Key_Down);
-        QCOMPARE(Form1->SongName->text(), QStringLiteral("Lead Synth"));
+        QCOMPARE(Form1->SongName->text(), QStringLiteral("LEAD SYNTH"));
     }
 
     void gridRowsAreStoredInGridOrderAndShownFromTheTop() {
@@ -74,13 +74,13 @@ class NavigationTest : public QObject {
         TypeIntoCell(Grid(2), 0, 0, QStringLiteral("007"));
         TypeIntoCell(Grid(2), 1, 0, QStringLiteral("+16"));
         TypeIntoCell(Grid(1), 0, 5, QStringLiteral("$10"));
-        TypeIntoCell(Grid(1), 1, 5, QStringLiteral("-3"));
+        TypeIntoCell(Grid(1), 1, 5, QStringLiteral("0x3"));
         TypeIntoCell(Grid(6), 1, 2, QStringLiteral("9")); // no patch text: ignored
         FocusElsewhere();
         QVERIFY(Errors().isEmpty());
         const Patch& p = Patches[0];
         const std::array<std::string, 8> patches = {"16", "7", "5", "0", "0", "0", "0", "0"};
-        const std::array<std::string, 8> channels = {"-3", "16", "2", "0", "0", "0", "0", "0"};
+        const std::array<std::string, 8> channels = {"3", "16", "2", "0", "0", "0", "0", "0"};
         const std::array<int32_t, 8> outputs = {0, 1, 3, 255, 255, 255, 255, 255};
         QVERIFY(p.chainPatch == patches);
         QVERIFY(p.chainChan == channels);
@@ -96,11 +96,9 @@ class NavigationTest : public QObject {
     }
 
     void showingAPatchShowsEachGridFromItsTopRow() {
-        for (size_t i = 0; i < 6; ++i) { // patch 2: six entries for output 3
-            Patches[1].chainPatch[i] = std::to_string(20 + i);
-            Patches[1].chainChan[i] = "1";
-            Patches[1].chainOutput[i] = 2;
-        }
+        Patches[1].chainPatch[0] = "20"; // patch 2: the entry of output 3
+        Patches[1].chainChan[0] = "1";
+        Patches[1].chainOutput[0] = 2;
         GoToPatch(2);
         StringGrid* grid = Grid(3);
         // The user scrolls the grid to its last rows and clicks a cell there.
@@ -124,21 +122,25 @@ class NavigationTest : public QObject {
         FocusElsewhere();
         QCOMPARE(grid->cell(0, 0), QStringLiteral("9"));
         QCOMPARE(Patches[1].chainPatch[0], std::string("9"));
-        QCOMPARE(grid->cell(0, 5), QStringLiteral("25"));
     }
 
-    void nineRowsKeepTheFirstEight() {
-        for (int i = 0; i < 9; ++i)
-            TypeIntoCell(Grid(1 + i / 5), 0, i % 5, QString::number(10 + i));
-        for (int i = 0; i < 9; ++i)
-            TypeIntoCell(Grid(1 + i / 5), 1, i % 5, QStringLiteral("1"));
+    void eightOutputsKeepEightEntriesAndANinthRowIsRefusedNotDropped() {
+        for (int g = 1; g <= 8; ++g) {
+            TypeIntoCell(Grid(g), 0, 0, QString::number(10 + g));
+            TypeIntoCell(Grid(g), 1, 0, QStringLiteral("1"));
+        }
         FocusElsewhere();
-        QCOMPARE(Patches[0].chainPatch[7], std::string("17"));
-        QCOMPARE(Patches[0].chainOutput[7], 1);
-        QCOMPARE(Grid(2)->cell(0, 3), QStringLiteral("18")); // still visible, not stored
-        PressKey(Qt::Key_Up);
-        PressKey(Qt::Key_Down);
-        QVERIFY(Grid(2)->cell(0, 3).isEmpty());
+        QVERIFY(Errors().isEmpty());
+        QCOMPARE(Patches[0].chainPatch[7], std::string("18"));
+        QCOMPARE(Patches[0].chainOutput[7], 7);
+        const Patch stored = Patches[0];
+        TypeIntoCell(Grid(2), 0, 3, QStringLiteral("19"));
+        TypeIntoCell(Grid(2), 1, 3, QStringLiteral("1"));
+        FocusElsewhere();
+        QCOMPARE(Errors(),
+                 QStringList{QStringLiteral("Output 2 keeps one patch-chain entry; clear row 4.")});
+        QVERIFY(Patches[0] == stored);
+        QCOMPARE(Grid(2)->cell(0, 3), QStringLiteral("19")); // kept for correcting
     }
 
     void aBadCellShowsTheErrorAndChangesNothingInThePatch() {

@@ -297,18 +297,48 @@ class ProcessorEditorTest : public QObject {
         QCOMPARE(int(ProcForm->workingBlock.shiftTo()), 12);
     }
 
-    void saveGoesIntoThePatchCurrentAtThatMomentKeepingSpareBits() {
-        Patches[1].procA.setByte(13, 0xE0);
+    void saveGoesIntoThePatchItWasOpenedOnNotTheOneShownNowKeepingSpareBits() {
+        Patches[0].procA.setByte(13, 0xE0);
         EditA();
+        QCOMPARE(ProcForm->EditedPatchLabel->text(), QStringLiteral("Patch 1"));
         Click(ProcForm->Compander);
         ActivateMainWindow();
         PressKey(Qt::Key_Up); // patch 2 while the editor is open
         Click(ProcForm->SaveButton);
         QVERIFY(ProcForm->isHidden());
-        QVERIFY(Patches[0].procA == ProcessorBlock());
+        QVERIFY(Patches[1].procA == ProcessorBlock());
+        QCOMPARE(Patches[0].procA.companderOn(), 1);
+        QCOMPARE(Patches[0].procA.byte(13), 0xE0);
+        QVERIFY(Patches[0].procB == ProcessorBlock());
+    }
+
+    void revertReloadsFromThePatchItWasOpenedOnAndANewHandOffRebindsIt() {
+        Patches[0].procA.setTranspose(5);
+        Patches[1].procA.setTranspose(-9);
+        EditA();
+        Click(ProcForm->Compander);
+        ActivateMainWindow();
+        PressKey(Qt::Key_Up);
+        Click(ProcForm->RevertButton);
+        QCOMPARE(int(ProcForm->workingBlock.transpose()), 5);
+        QCOMPARE(ProcForm->workingBlock.companderOn(), 0);
+        ActivateMainWindow();
+        QTest::mouseClick(Form1->EditProcButtonA, Qt::LeftButton); // on patch 2 now
+        QCOMPARE(ProcForm->EditedPatchLabel->text(), QStringLiteral("Patch 2"));
+        QCOMPARE(int(ProcForm->workingBlock.transpose()), -9);
+        Click(ProcForm->Compander);
+        Click(ProcForm->SaveButton);
         QCOMPARE(Patches[1].procA.companderOn(), 1);
-        QCOMPARE(Patches[1].procA.byte(13), 0xE0);
-        QVERIFY(Patches[1].procB == ProcessorBlock());
+        QCOMPARE(Patches[0].procA.companderOn(), 0);
+    }
+
+    void saveStoresIntoItsPatchEvenAfterThatPatchWasReplaced() {
+        EditA();
+        Click(ProcForm->Compander);
+        ActivateMainWindow();
+        Form1->Cut1->trigger(); // patch 1 replaced while the editor is open
+        Click(ProcForm->SaveButton);
+        QCOMPARE(Patches[0].procA.companderOn(), 1);
     }
 
     void editProcBWhileAIsOpenReplacesTheWorkingCopy() {

@@ -17,8 +17,12 @@ QStringList& Errors() {
 }
 
 void StartEditor() {
-    for (Patch& p : Patches)
+    for (Patch& p : Patches) {
         p = Patch();
+        // Block assignment keeps the spare bits of byte 13: clear them for a fresh start.
+        p.procA.setByte(13, 0);
+        p.procB.setByte(13, 0);
+    }
     ClipboardPatch = Patch();
     Errors().clear();
     SetExceptionRecorder([](const QString& message) { Errors() << message; });
