@@ -13,6 +13,7 @@
 #include "toolkit/MessageBox.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/StringGrid.h"
+#include "toolkit/TransientHint.h"
 #include "toolkit/Typeface.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QToolTip>
 #include <QUndoStack>
 #include <QWindow>
 
@@ -115,6 +115,7 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     AccessibleNames::NameMainWindowControls(this);
     BuildMenu();
     ConnectHandlers();
+    UpdateOutputTooltips();
 
     currentPatch = 0;
     ShowPatchNumber();
@@ -178,15 +179,15 @@ void TForm1::BuildControls() {
     }
 
     SongName = Box(surface, QStringLiteral("SongName"), 552, 152, 169);
-    SongName->setMaxLength(static_cast<int>(kNameLength));
     SongName->setToolTip(PatchNameValidator::KeptCharactersHint());
     auto* nameValidator = new PatchNameValidator(SongName);
     SongName->setValidator(nameValidator);
-    // A refused character is ignored without a beep; the box says once what it keeps.
-    connect(nameValidator, &PatchNameValidator::refused, this, [this] {
+    // A refused character is ignored without a beep; a note under the box says what it
+    // keeps, and stays while the user types on.
+    auto* nameHint = new TransientHint(SongName);
+    connect(nameValidator, &PatchNameValidator::refused, this, [this, nameHint] {
         if (SongName->hasFocus())
-            QToolTip::showText(SongName->mapToGlobal(QPoint(0, SongName->height())),
-                               PatchNameValidator::KeptCharactersHint(), SongName);
+            nameHint->showFor(4000);
     });
 
     SongNumber = new QLabel(QStringLiteral("1"), surface);
@@ -424,6 +425,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save) {
         Guarded([this] {
+            StoreTypedEdits();
             if (setFile_.isEmpty())
                 Save1Click();
             else

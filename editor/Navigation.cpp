@@ -96,6 +96,8 @@ void TForm1::FormKeyDown(int key) {
         std::clamp(ScrollBar1->value() + step, ScrollBar1->minimum(), ScrollBar1->maximum());
     if (position == ScrollBar1->value())
         return;
+    // Stored here too, so a refusal ends the key's handling (see the key filter).
+    StoreEditedChainGrids();
     ScrollBar1->setValue(position); // runs ScrollBar1Change
 }
 

@@ -150,7 +150,6 @@ void TForm1::Save1Click() {
 }
 
 void TForm1::SaveAllPatchesTo(const QString& path) {
-    StoreTypedEdits();
     WriteFileBytes(path, ToBytes(BuildAllPatchesImage(Patches)));
     SetSetFile(path);
     undoStack_->setClean();

@@ -1,0 +1,292 @@
+// What the user types enters the patch before any command reads it, however the patch is
+// left, and only what the device keeps can be typed.
+
+#include "WindowFixture.h"
+#include "files/DeviceRecord.h"
+#include "files/SysExImage.h"
+#include "processor/ProcFormCode.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/HandlerGuard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <functional>
+
+using namespace Fixture;
+
+namespace {
+
+// The name of patch 1 as written in an all-patches file.
+std::string NameInFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(no file)";
+    const QByteArray bytes = file.readAll();
+    const SysExImage image = ReadSysExImage(Bytes(bytes.begin(), bytes.end()));
+    return DecodeDeviceName(image.records[0].data());
+}
+
+QRect ScrollBarPart(QStyle::SubControl part) {
+    QScrollBar* bar = Form1->ScrollBar1;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+// Each way the pointer leaves a patch through the scroll bar; none moves the focus.
+const struct {
+    const char* way;
+    std::function<void()> act;
+} kScrollBarWays[] = {
+    {"arrow",
+     [] {
+         QTest::mouseClick(Form1->ScrollBar1, Qt::LeftButton, {},
+                           ScrollBarPart(QStyle::SC_ScrollBarSubLine).center());
+     }},
+    {"groove",
+     [] {
+         const QRect groove = ScrollBarPart(QStyle::SC_ScrollBarGroove);
+         QTest::mouseClick(Form1->ScrollBar1, Qt::LeftButton, {},
+                           QPoint(groove.center().x(), groove.top() + 2));
+     }},
+    {"thumb drag",
+     [] {
+         const QPoint from = ScrollBarPart(QStyle::SC_ScrollBarSlider).center();
+         QTest::mousePress(Form1->ScrollBar1, Qt::LeftButton, {}, from);
+         QMouseEvent move(QEvent::MouseMove, from - QPoint(0, 60),
+                          Form1->ScrollBar1->mapToGlobal(from - QPoint(0, 60)), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(Form1->ScrollBar1, &move);
+         QTest::mouseRelease(Form1->ScrollBar1, Qt::LeftButton, {}, from - QPoint(0, 60));
+     }},
+    {"wheel",
+     [] {
+         const QPointF at(8, 100);
+         QWheelEvent wheel(at, Form1->ScrollBar1->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(Form1->ScrollBar1, &wheel);
+     }},
+};
+
+} // namespace
+
+class TypedEditsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { StartEditor(); }
+    void cleanup() { StopEditor(); }
+
+    void aNameTypedAndSavedAtOnceIsInTheFileNotTheOldName() {
+        QTemporaryDir folder;
+        Form1->SongName->setFocus();
+        QTest::keyClicks(Form1->SongName, QStringLiteral("NEW"));
+        const QString path = folder.filePath(QStringLiteral("set.syx"));
+        FileDialog::SetNextFileName(path);
+        QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(NameInFile(path), std::string("NEW       "));
+        QCOMPARE(Patches[0].patchName, std::string("NEW"));
+    }
+
+    void copyTakesAnOpenGridCellAndTheTypedName() {
+        TypeIntoCell(Grid(5), 0, 0, QStringLiteral("12"));
+        TypeIntoCell(Grid(5), 1, 0, QStringLiteral("3")); // still open
+        Form1->Copy1->trigger();
+        QCOMPARE(ClipboardPatch.chainOutput[0], 4);
+        QCOMPARE(ClipboardPatch.chainPatch[0], std::string("12"));
+        QCOMPARE(ClipboardPatch.chainChan[0], std::string("3"));
+    }
+
+    void aBadCellStopsTheCommandShowsOneErrorAndTakesTheFocus() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("set.syx"));
+        TypeIntoCell(Grid(2), 0, 0, QStringLiteral("4x"));
+        Form1->SongName->setFocus(); // the grid's error comes now, and takes the focus back
+        QCOMPARE(Errors().size(), 1);
+        Errors().clear();
+        QCOMPARE(QApplication::focusWidget(), Grid(2)->openEditor());
+        ClipboardPatch.patchName = "UNTOUCHED";
+        for (QAction* command : {Form1->Save1, Form1->Copy1}) {
+            FileDialog::SetNextFileName(path);
+            command->trigger();
+        }
+        QCOMPARE(Errors(), QStringList(2, QStringLiteral("'4x' is not a valid integer value")));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(ClipboardPatch.patchName, std::string("UNTOUCHED"));
+        QCOMPARE(QApplication::focusWidget(), Grid(2)->openEditor());
+        QCOMPARE(Grid(2)->currentCell(), QPoint(0, 0));
+    }
+
+    void everyWayOfTheScrollBarStoresTheGridFirst() {
+        for (const auto& way : kScrollBarWays) {
+            StopEditor();
+            StartEditor();
+            TypeIntoCell(Grid(3), 0, 0, QStringLiteral("42"));
+            TypeIntoCell(Grid(3), 1, 0, QStringLiteral("7")); // the editor is still open
+            way.act();
+            QVERIFY2(Form1->currentPatch != 0, way.way);
+            QCOMPARE(Form1->ScrollBar1->value(), kPatchCount - Form1->currentPatch);
+            QVERIFY2(Patches[0].chainOutput[0] == 2, way.way);
+            QCOMPARE(Patches[0].chainPatch[0], std::string("42"));
+            QCOMPARE(Patches[0].chainChan[0], std::string("7"));
+            QVERIFY2(Grid(3)->cell(0, 0).isEmpty(), way.way); // the new patch has none
+            QVERIFY(Errors().isEmpty());
+        }
+    }
+
+    void theScrollBarDoesNotLeaveAPatchWhoseGridIsRefused() {
+        for (const auto& way : kScrollBarWays) {
+            StopEditor();
+            StartEditor();
+            TypeIntoCell(Grid(3), 0, 0, QStringLiteral("300"));
+            TypeIntoCell(Grid(3), 1, 0, QStringLiteral("1"));
+            way.act();
+            QVERIFY2(Form1->currentPatch == 0, way.way);
+            QCOMPARE(Form1->ScrollBar1->value(), 50);
+            QCOMPARE(Errors(), QStringList{QStringLiteral(
+                                   "Output 3, row 1: patch number 300 is outside 0 to 255.")});
+            QCOMPARE(Grid(3)->cell(0, 0), QStringLiteral("300"));
+        }
+    }
+
+    void otherWindowsTakingTheFocusStoreNothing() {
+        TypeIntoCell(Grid(1), 0, 0, QStringLiteral("bad"));
+        Form1->About->trigger();
+        QTest::qWait(20);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(Errors().isEmpty());
+        QVERIFY(!Patches[0].chainEntryInUse(0));
+        ActivateMainWindow();
+        QCOMPARE(QApplication::focusWidget(), Grid(1)->openEditor());
+    }
+
+    void aBadCellAndAnArrowKeyShowOneRealErrorBox() {
+        TypeIntoCell(Grid(2), 0, 1, QStringLiteral("x"));
+        SetExceptionRecorder({}); // the real box, which takes the focus
+        int boxes = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++boxes;
+                box->accept();
+            }
+        });
+        closer.start(20);
+        PressKey(Qt::Key_Up);
+        QTest::qWait(100);
+        closer.stop();
+        QCOMPARE(boxes, 1);
+        QCOMPARE(Form1->currentPatch, 0);
+        QCOMPARE(Form1->focusWidget(), Grid(2)->openEditor()); // it comes back there
+        QCOMPARE(Grid(2)->currentCell(), QPoint(0, 1));        // the key did not move the cell
+    }
+
+    void theNameBoxTakesWhatTheDeviceKeeps() {
+        auto* hint = Form1->SongName->findChild<QLabel*>(QStringLiteral("SongNameHint"));
+        QVERIFY(hint);
+        const struct {
+            const char* typed;
+            const char* shown;
+            bool refused;
+        } cases[] = {
+            {"piano split", "PIANO SPLI", true}, // the eleventh character does not fit
+            {"a~b%c", "ABC", true},
+            {"rock & roll", "ROCK & ROL", true},
+            {"x-1 'a' #2!", "X-1 'A' #2", true},
+            {"synth 9", "SYNTH 9", false},
+        };
+        for (const auto& c : cases) {
+            Form1->SongName->clear();
+            Form1->SongName->setFocus();
+            hint->hide();
+            QTest::keyClicks(Form1->SongName, QString::fromUtf8(c.typed));
+            QCOMPARE(Form1->SongName->text(), QString::fromLatin1(c.shown));
+            QCOMPARE(hint->isVisible(), c.refused); // still there after the last key
+            if (c.refused)
+                QVERIFY(hint->text().contains(QStringLiteral("A to Z")));
+        }
+        // Pasted text gets the same treatment.
+        Form1->SongName->clear();
+        QApplication::clipboard()->setText(QStringLiteral("Grand Pi\u00e4no"));
+        QTest::keyClick(Form1->SongName, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Form1->SongName->text(), QStringLiteral("GRAND PINO"));
+        PressKey(Qt::Key_Up);
+        QCOMPARE(Patches[0].patchName, std::string("GRAND PINO"));
+    }
+
+    void chainEntriesTheDeviceCannotKeepAreRefusedWithTheirPlace() {
+        const struct {
+            int grid;
+            int row;
+            const char* patch;
+            const char* channel;
+            const char* message;
+            int focusColumn;
+        } cases[] = {
+            {4, 2, "256", "1", "Output 4, row 3: patch number 256 is outside 0 to 255.", 0},
+            {1, 0, "-1", "1", "Output 1, row 1: patch number -1 is outside 0 to 255.", 0},
+            {8, 7, "5", "0", "Output 8, row 8: channel 0 is outside 1 to 16.", 1},
+            {2, 1, "5", "17", "Output 2, row 2: channel 17 is outside 1 to 16.", 1},
+            {3, 1, "5", "", "'' is not a valid integer value", 1},
+        };
+        for (const auto& c : cases) {
+            StopEditor();
+            StartEditor();
+            TypeIntoCell(Grid(c.grid), 0, c.row, QString::fromLatin1(c.patch));
+            TypeIntoCell(Grid(c.grid), 1, c.row, QString::fromLatin1(c.channel));
+            Form1->SongName->setFocus();
+            QCOMPARE(Errors(), QStringList{QString::fromLatin1(c.message)});
+            QVERIFY(Patches[0] == Patch());
+            QCOMPARE(QApplication::focusWidget(), Grid(c.grid)->openEditor());
+            QCOMPARE(Grid(c.grid)->currentCell(), QPoint(c.focusColumn, c.row));
+        }
+        // The limits themselves are kept.
+        StopEditor();
+        StartEditor();
+        TypeIntoCell(Grid(1), 0, 0, QStringLiteral("0"));
+        TypeIntoCell(Grid(1), 1, 0, QStringLiteral("1"));
+        TypeIntoCell(Grid(2), 0, 5, QStringLiteral("255"));
+        TypeIntoCell(Grid(2), 1, 5, QStringLiteral("16"));
+        Form1->SongName->setFocus();
+        QVERIFY(Errors().isEmpty());
+        QCOMPARE(Patches[0].chainPatch[1], std::string("255"));
+        QCOMPARE(Patches[0].chainChan[1], std::string("16"));
+    }
+
+    void anUnconnectedOutputSaysItIsFedFromInputOne() {
+        QPushButton* output3 = Form1->outputButtons[2];
+        QVERIFY(output3->toolTip().contains(QStringLiteral("input 1")));
+        QTest::mouseClick(Form1->inputButtons[4], Qt::LeftButton);
+        QTest::mouseClick(output3, Qt::LeftButton);
+        QCOMPARE(output3->toolTip(), QStringLiteral("Output 3"));
+        PressKey(Qt::Key_Up); // patch 2 has no connection
+        QVERIFY(output3->toolTip().contains(QStringLiteral("input 1")));
+    }
+};
+
+QTEST_MAIN(TypedEditsTest)
+#include "TypedEditsTest.moc"
