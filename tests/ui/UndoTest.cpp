@@ -1,0 +1,342 @@
+// Undo and redo of every change, the set's file and unsaved state in the title, and the
+// question before unsaved work is lost.
+
+#include "WindowFixture.h"
+#include "files/SysExImage.h"
+#include "processor/ProcFormCode.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+#include <QWindow>
+
+#include <functional>
+
+using namespace Fixture;
+
+namespace {
+
+// The whole set as the device file would hold it.
+Bytes SetImage() {
+    return BuildAllPatchesImage(Patches);
+}
+
+// A set in which every patch differs from the empty patch, written as a device file.
+QByteArray FilledSetFile(int seed) {
+    PatchSet set;
+    for (int p = 0; p < kPatchCount; ++p) {
+        Patch& patch = set[static_cast<size_t>(p)];
+        patch.patchName = "SET " + std::to_string(seed) + " " + std::to_string(p + 1);
+        for (int o = 0; o < kOutputPortCount; ++o)
+            patch.connections.emplace_back(nullptr, (o + p + seed) % kInputPortCount, nullptr, o);
+        patch.chainPatch[0] = std::to_string(p + seed);
+        patch.chainChan[0] = "2";
+        patch.chainOutput[0] = p % 8;
+        patch.procA.setTranspose(static_cast<int8_t>(seed));
+    }
+    const Bytes image = BuildAllPatchesImage(set);
+    return QByteArray(reinterpret_cast<const char*>(image.data()),
+                      static_cast<qsizetype>(image.size()));
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void Run(QAction* command, const QString& path = {}) {
+    FileDialog::SetNextFileName(path);
+    command->trigger();
+}
+
+QString Title() {
+    return Form1->windowHandle()->title();
+}
+
+void Click(QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+class UndoTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        StartEditor();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(folder_.isValid());
+        QDir(folder_.path()).rmdir(QStringLiteral("studio.syx")); // left by a failed case
+        Write(folder_.filePath(QStringLiteral("studio.syx")), FilledSetFile(3));
+        Run(Form1->Open1, folder_.filePath(QStringLiteral("studio.syx")));
+        Form1->undoStack()->clear(); // every case starts from this set, with no history
+        PressKey(Qt::Key_Up);
+        PressKey(Qt::Key_Up); // on patch 3
+    }
+    void cleanup() { StopEditor(); }
+
+    void everyKindOfChangeIsUndoneAndRedoneByteForByte() {
+        const QString single = folder_.filePath(QStringLiteral("one.syx"));
+        Patch one;
+        one.patchName = "SINGLE";
+        const Bytes oneImage = BuildSinglePatchImage(one);
+        Write(single, QByteArray(reinterpret_cast<const char*>(oneImage.data()),
+                                 static_cast<qsizetype>(oneImage.size())));
+        const QString other = folder_.filePath(QStringLiteral("other.syx"));
+        Write(other, FilledSetFile(7));
+
+        const struct {
+            const char* undoText;
+            std::function<void()> change;
+        } cases[] = {
+            {"&Undo Routing",
+             [] {
+                 Click(Form1->inputButtons[8]);
+                 Click(Form1->outputButtons[1]);
+             }},
+            {"&Undo Patch Name",
+             [] {
+                 Form1->SongName->setFocus();
+                 Form1->SongName->selectAll();
+                 QTest::keyClicks(Form1->SongName, QStringLiteral("RENAMED"));
+                 PressKey(Qt::Key_Up);
+             }},
+            {"&Undo Patch Chain",
+             [] {
+                 TypeIntoCell(Grid(8), 0, 0, QStringLiteral("99"));
+                 TypeIntoCell(Grid(8), 1, 0, QStringLiteral("9"));
+                 Form1->SongName->setFocus();
+             }},
+            {"&Undo Paste Patch",
+             [] {
+                 Form1->Copy1->trigger();
+                 PressKey(Qt::Key_Up);
+                 Form1->Paste1->trigger();
+             }},
+            {"&Undo Cut Patch", [] { Form1->Cut1->trigger(); }},
+            {"&Undo New (erase all)", [] { Form1->Neweraseall1->trigger(); }},
+            {"&Undo Open other.syx", [&] { Run(Form1->Open1, other); }},
+            {"&Undo Open one.syx", [&] { Run(Form1->Open1, single); }},
+            {"&Undo Processor B",
+             [] {
+                 Click(Form1->EditProcButtonB);
+                 QTest::mouseClick(ProcForm->Compander, Qt::LeftButton);
+                 QTest::mouseClick(ProcForm->SaveButton, Qt::LeftButton);
+                 ActivateMainWindow();
+             }},
+        };
+        for (const auto& c : cases) {
+            Form1->undoStack()->clear();
+            const Bytes before = SetImage();
+            c.change();
+            const Bytes after = SetImage();
+            QVERIFY2(after != before, c.undoText);
+            QCOMPARE(Form1->Undo1->text(), QString::fromLatin1(c.undoText));
+            QVERIFY(Form1->Undo1->isEnabled());
+            QTest::keyClick(Form1, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(SetImage() == before, c.undoText);
+            QVERIFY(!Form1->Undo1->isEnabled());
+            QTest::keyClick(Form1, Qt::Key_Y, Qt::ControlModifier);
+            QVERIFY2(SetImage() == after, c.undoText);
+            Form1->Undo1->trigger();
+            QTest::keyClick(Form1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY2(SetImage() == after, c.undoText);
+            QVERIFY(Errors().isEmpty());
+        }
+    }
+
+    void openingASynthDefinitionIsUndoneToTheBoxesItChanged() {
+        Form1->synthInEdits[0]->setText(QStringLiteral("Old Keys"));
+        const QString path = folder_.filePath(QStringLiteral("studio.dat"));
+        Write(path, "IN1:Grand,1\r\nOUT4:Drums,10\r\n");
+        Run(Form1->Open1, path);
+        QCOMPARE(Form1->synthInEdits[0]->text(), QStringLiteral("Grand"));
+        QCOMPARE(Form1->chanOutEdits[3]->text(), QStringLiteral("10"));
+        Form1->Undo1->trigger();
+        QCOMPARE(Form1->synthInEdits[0]->text(), QStringLiteral("Old Keys"));
+        QVERIFY(Form1->chanOutEdits[3]->text().isEmpty());
+        Form1->Redo1->trigger();
+        QCOMPARE(Form1->synthOutEdits[3]->text(), QStringLiteral("Drums"));
+    }
+
+    void undoGoesToThePatchItChangesAndShowsItWhole() {
+        Click(Form1->inputButtons[0]);
+        Click(Form1->outputButtons[7]); // a change on patch 3
+        for (int i = 0; i < 4; ++i)
+            PressKey(Qt::Key_Up); // now on patch 7
+        Form1->Undo1->trigger();
+        QCOMPARE(Form1->currentPatch, 2);
+        QCOMPARE(Form1->ScrollBar1->value(), 48);
+        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("3"));
+        QCOMPARE(Form1->SongName->text(), QStringLiteral("SET 3 3   "));
+        QCOMPARE(Grid(3)->cell(0, 0), QStringLiteral("5")); // entry of patch 3, output 3
+        // Undoing brought no store of the patch left on the way.
+        QVERIFY(!Form1->undoStack()->canUndo());
+        QVERIFY(Form1->undoStack()->canRedo());
+    }
+
+    void typedTextIsStoredFirstSoUndoTakesBackTheTypingOnly() {
+        Click(Form1->inputButtons[1]);
+        Click(Form1->outputButtons[0]);
+        Form1->SongName->setFocus();
+        Form1->SongName->selectAll();
+        QTest::keyClicks(Form1->SongName, QStringLiteral("TYPED"));
+        Form1->Undo1->trigger(); // undoes the typing, which became a step of its own
+        QCOMPARE(Form1->SongName->text(), QStringLiteral("SET 3 3   "));
+        QCOMPARE(Form1->Undo1->text(), QStringLiteral("&Undo Routing"));
+        QCOMPARE(Form1->Redo1->text(), QStringLiteral("&Redo Patch Name"));
+    }
+
+    void changesThatChangeNothingLeaveNoStep() {
+        Click(Form1->inputButtons[3]);
+        Click(Form1->inputButtons[3]); // the same button ends the selection
+        Click(Form1->outputButtons[2]);
+        Click(Form1->outputButtons[5]); // two outputs end it too
+        Grid(3)->editCell(0, 0);
+        Form1->SongName->setFocus();                      // a grid left without typing
+        TypeIntoCell(Grid(3), 0, 0, QStringLiteral("5")); // the text it already holds
+        Form1->SongName->setFocus();
+        PressKey(Qt::Key_Up); // the name as it was
+        // Making a connection the patch already has only moves it in the patch's list.
+        Click(Form1->inputButtons[0]);
+        Click(Form1->outputButtons[0]);
+        Click(Form1->inputButtons[1]);
+        Click(Form1->outputButtons[1]);
+        Form1->undoStack()->clear();
+        Click(Form1->inputButtons[0]);
+        Click(Form1->outputButtons[0]);
+        QVERIFY(!Form1->undoStack()->canUndo());
+        Form1->Neweraseall1->trigger();
+        Form1->undoStack()->clear();
+        Form1->Neweraseall1->trigger(); // an empty set erased
+        Form1->Cut1->trigger();
+        QVERIFY(!Form1->undoStack()->canUndo());
+    }
+
+    void undoingAProcessorSaveLeavesTheOpenEditorAlone() {
+        Click(Form1->EditProcButtonA);
+        QTest::mouseClick(ProcForm->Compander, Qt::LeftButton);
+        QTest::mouseClick(ProcForm->SaveButton, Qt::LeftButton);
+        Click(Form1->EditProcButtonA);
+        QTest::mouseClick(ProcForm->VelocityCrossover, Qt::LeftButton);
+        const ProcessorBlock working = ProcForm->workingBlock;
+        ActivateMainWindow();
+        Form1->Undo1->trigger();
+        QCOMPARE(Patches[2].procA.companderOn(), 0);
+        QVERIFY(ProcForm->isVisible());
+        QVERIFY(ProcForm->workingBlock == working);
+    }
+
+    void theTitleNamesTheFileAndFollowsTheSavedState() {
+        const QString program = QStringLiteral("Quelm Patch Bay Editor");
+        const QString dash = QStringLiteral(" \u2014 ");
+        QCOMPARE(Title(), QStringLiteral("studio.syx") + dash + program);
+        Click(Form1->inputButtons[2]);
+        Click(Form1->outputButtons[2]);
+        QCOMPARE(Title(), QStringLiteral("studio.syx*") + dash + program);
+        Run(Form1->Save1, folder_.filePath(QStringLiteral("saved.syx")));
+        QCOMPARE(Title(), QStringLiteral("saved.syx") + dash + program);
+        Click(Form1->inputButtons[4]);
+        Click(Form1->outputButtons[2]);
+        QCOMPARE(Title(), QStringLiteral("saved.syx*") + dash + program);
+        Form1->Undo1->trigger();
+        QCOMPARE(Title(), QStringLiteral("saved.syx") + dash + program);
+        Form1->Undo1->trigger(); // past the save
+        QCOMPARE(Title(), QStringLiteral("saved.syx*") + dash + program);
+        Form1->Redo1->trigger();
+        QCOMPARE(Title(), QStringLiteral("saved.syx") + dash + program);
+        // One patch or a synth definition saved does not make the set saved.
+        Click(Form1->inputButtons[5]);
+        Click(Form1->outputButtons[2]);
+        Run(Form1->SaveCurrentPatch1, folder_.filePath(QStringLiteral("one.syx")));
+        Run(Form1->Save1, folder_.filePath(QStringLiteral("studio.dat")));
+        QCOMPARE(Title(), QStringLiteral("saved.syx*") + dash + program);
+        Form1->Neweraseall1->trigger();
+        QCOMPARE(Title(), program + QStringLiteral("*"));
+        Form1->Undo1->trigger();
+        QCOMPARE(Title(), QStringLiteral("saved.syx*") + dash + program);
+    }
+
+    void closingAsksAndEachAnswerDoesWhatItSays() {
+        const QString setFile = folder_.filePath(QStringLiteral("studio.syx"));
+        const QByteArray onDisk = FilledSetFile(3);
+        int input = 0;
+        auto change = [&input] { // a connection the patch does not have yet
+            Click(Form1->inputButtons[static_cast<size_t>(++input)]);
+            Click(Form1->outputButtons[9]);
+        };
+
+        // Cancel keeps everything as it was.
+        change();
+        const Bytes changed = SetImage();
+        MessageBox::SetNextAnswer(QMessageBox::Cancel);
+        QVERIFY(!Form1->close());
+        QCOMPARE(MessageBox::LastQuestion(),
+                 QStringLiteral("Save changes to the patch set before closing?"));
+        QVERIFY(Form1->isVisible());
+        QVERIFY(SetImage() == changed);
+
+        // Save into a place that cannot be written keeps the window open with the error.
+        Form1->undoStack()->setClean();
+        Run(Form1->Save1, folder_.filePath(QStringLiteral("studio.syx")));
+        change();
+        QFile::remove(setFile);
+        QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("studio.syx"))); // now a folder
+        MessageBox::SetNextAnswer(QMessageBox::Save);
+        QVERIFY(!Form1->close());
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY(Form1->isVisible());
+        QVERIFY(QDir(folder_.path()).rmdir(QStringLiteral("studio.syx")));
+
+        // Save writes the set's own file, without a dialog, and closes.
+        MessageBox::SetNextAnswer(QMessageBox::Save);
+        FileDialog::SetNextFileName(QStringLiteral("/nonexistent/not-asked.syx"));
+        QVERIFY(Form1->close());
+        QFile saved(setFile);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY(Bytes(bytes.begin(), bytes.end()) == SetImage());
+        QVERIFY(bytes != onDisk);
+    }
+
+    void closingANewSetAsksForAFileAndDiscardClosesWithoutWriting() {
+        Form1->Neweraseall1->trigger();
+        Click(Form1->inputButtons[0]);
+        Click(Form1->outputButtons[0]);
+        // Save with no file yet asks where; cancelling that dialog keeps the window open.
+        MessageBox::SetNextAnswer(QMessageBox::Save);
+        FileDialog::SetNextFileName(QString());
+        QVERIFY(!Form1->close());
+        QVERIFY(Form1->isVisible());
+        const QString path = folder_.filePath(QStringLiteral("new.syx"));
+        MessageBox::SetNextAnswer(QMessageBox::Save);
+        FileDialog::SetNextFileName(path);
+        QVERIFY(Form1->close());
+        QVERIFY(QFile::exists(path));
+
+        Form1->show();
+        Click(Form1->inputButtons[1]);
+        Click(Form1->outputButtons[0]);
+        const QDateTime written = QFileInfo(path).lastModified();
+        MessageBox::SetNextAnswer(QMessageBox::Discard);
+        QVERIFY(Form1->close());
+        QCOMPARE(QFileInfo(path).lastModified(), written);
+    }
+
+  private:
+    QTemporaryDir folder_;
+};
+
+QTEST_MAIN(UndoTest)
+#include "UndoTest.moc"
