@@ -26,9 +26,7 @@ TSorryForm::TSorryForm(QWidget* owner) : QDialog(owner) {
 }
 
 void TSorryForm::ShowNotice() {
-    if (!isVisible())
-        move(902, 336);
-    ShowInFront(this);
+    ShowAtInFront(this, {902, 336});
 }
 
 void TSorryForm::CloseButtonClick() {

@@ -33,3 +33,30 @@ void ShowInFront(QWidget* window) {
     window->raise();
     window->activateWindow();
 }
+
+void ShowAtInFront(QWidget* window, QPoint designed) {
+    if (!window->isVisible()) {
+        // The frame's size includes the title bar and border, which the platform window
+        // knows once it exists.
+        window->winId();
+        const QScreen* screen = QGuiApplication::screenAt(designed);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect frame(designed, window->frameGeometry().size());
+        window->move(screen ? PlaceInside(frame, screen->availableGeometry()) : designed);
+    }
+    ShowInFront(window);
+}
+
+QPoint PlaceInside(const QRect& frame, const QRect& available) {
+    QRect placed = frame;
+    if (placed.right() > available.right())
+        placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom())
+        placed.moveBottom(available.bottom());
+    if (placed.left() < available.left())
+        placed.moveLeft(available.left());
+    if (placed.top() < available.top())
+        placed.moveTop(available.top());
+    return placed.topLeft();
+}

@@ -2,6 +2,8 @@
 // What the editor's secondary windows share: a fixed dialog border, modeless showing, and
 // not keeping the program alive once the main window is closed.
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -18,3 +20,12 @@ void SetUpDialogWindow(QDialog* dialog, const char* name, const QString& caption
 void ShowCentredInFront(QWidget* window);
 // The same, without moving it.
 void ShowInFront(QWidget* window);
+// Shows a hidden window with its frame at its designed place where that fits on the screen,
+// or moved the least needed onto the screen's available area where it does not; an open
+// window is only brought to the front.
+void ShowAtInFront(QWidget* window, QPoint designed);
+
+// Where a window frame goes so that it lies inside the available area: unchanged where it
+// already does, otherwise moved the least needed. A frame larger than the area keeps its
+// top left corner on the area.
+QPoint PlaceInside(const QRect& frame, const QRect& available);

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -168,6 +169,21 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(SorryForm->CloseButton, Qt::LeftButton);
         QVERIFY(SorryForm->isHidden());
         QVERIFY(Form1->isVisible());
+    }
+
+    // The notice keeps its designed place where it fits; the offscreen screen (800x600) is
+    // too narrow for it there, so it moves left just far enough to show its whole frame.
+    void theNoticeIsMovedOntoANarrowScreenAndKeepsItsRow() {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(available.right() < 902 + SorryForm->width());
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QVERIFY(SorryForm->isVisible());
+        const QRect frame = SorryForm->frameGeometry();
+        QVERIFY2(available.contains(frame), "the notice's frame lies off the screen");
+        QCOMPARE(frame.right(), available.right());
+        QCOMPARE(frame.top(), 336);
+        QTest::mouseClick(SorryForm->CloseButton, Qt::LeftButton);
     }
 
     void aboutIsModelessAndEnterClosesIt() {

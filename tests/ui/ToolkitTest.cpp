@@ -1,6 +1,7 @@
 // The hand-painted string grid as a control of its own, and the packed pictures.
 
 #include "app/PackedPicture.h"
+#include "toolkit/DialogWindow.h"
 #include "toolkit/StringGrid.h"
 
 #include <QApplication>
@@ -198,6 +199,38 @@ class ToolkitTest : public QObject {
         QTest::mouseClick(after, Qt::LeftButton); // another control of the same window
         QCOMPARE(exits.count(), 1);
         QCOMPARE(grid->cell(0, 3), QStringLiteral("21"));
+    }
+
+    // The notice's frame (447x73 client area at 902,336, with a title bar) on screens of
+    // several sizes, some with a panel taking part of the area.
+    void aWindowKeepsItsPlaceWhereItFitsAndMovesTheLeastWhereNot_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("placed");
+        const QRect notice(902, 336, 449, 100);
+        QTest::newRow("1920x1080 fits") << notice << QRect(0, 0, 1920, 1080) << QPoint(902, 336);
+        QTest::newRow("1351 wide just fits")
+            << notice << QRect(0, 0, 1351, 768) << QPoint(902, 336);
+        QTest::newRow("1350 wide moves by one")
+            << notice << QRect(0, 0, 1350, 768) << QPoint(901, 336);
+        QTest::newRow("1280x800") << notice << QRect(0, 0, 1280, 800) << QPoint(831, 336);
+        QTest::newRow("1024x400 moves left and up")
+            << notice << QRect(0, 0, 1024, 400) << QPoint(575, 300);
+        QTest::newRow("second screen to the right keeps its place")
+            << QRect(2822, 336, 449, 100) << QRect(1920, 0, 1920, 1080) << QPoint(2822, 336);
+        QTest::newRow("panel on the left pushes it right")
+            << QRect(10, 20, 449, 100) << QRect(48, 0, 1232, 800) << QPoint(48, 20);
+        QTest::newRow("panel at the top pushes it down")
+            << QRect(902, 5, 449, 100) << QRect(0, 32, 1920, 1048) << QPoint(902, 32);
+        QTest::newRow("larger than the area keeps its top left on it")
+            << QRect(100, 100, 900, 700) << QRect(0, 0, 640, 480) << QPoint(0, 0);
+    }
+
+    void aWindowKeepsItsPlaceWhereItFitsAndMovesTheLeastWhereNot() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, placed);
+        QCOMPARE(PlaceInside(frame, available), placed);
     }
 
     void packedPicturesAreReadOrRefused() {
