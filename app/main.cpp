@@ -25,7 +25,8 @@ int main(int argc, char* argv[]) {
         return status;
 
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Quelm Patch Bay Editor"));
+    // No application display name: the X platform would append it to every window title,
+    // and each window's caption is already complete as it is.
     QApplication::setDesktopFileName(QStringLiteral("quelm-editor"));
     int result = 0;
     try {

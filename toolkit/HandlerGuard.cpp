@@ -15,7 +15,7 @@ void ShowException(const QString& message) {
         Recorder()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Quelm Patch Bay Editor"),
                           message);
 }
 

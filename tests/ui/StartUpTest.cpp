@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
@@ -47,6 +48,7 @@ void DriveTheEditor() {
     QObject::connect(boxes, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             Note("box: " + box->text().toStdString());
+            Note("box title: [" + box->windowHandle()->title().toStdString() + "]");
             box->done(QMessageBox::Ok);
         }
     });
@@ -55,6 +57,10 @@ void DriveTheEditor() {
         auto* save = Form1->findChild<QAction*>(QStringLiteral("Save1"));
         if (!save)
             std::_Exit(4);
+        // Without a display name of its own, Qt reports the application's name here; with
+        // one, the X platform appends it to every window title.
+        if (QGuiApplication::applicationDisplayName() != QCoreApplication::applicationName())
+            Note("display name: " + QGuiApplication::applicationDisplayName().toStdString());
         FileDialog::SetNextFileName(QString::fromStdString(folder + "/kept.syx"));
         save->trigger();
         Note("save returned");
@@ -106,6 +112,10 @@ int main() {
           "the error box says \"File too large\"");
     check(report.find("save returned") != std::string::npos, "the save command returned");
     check(kept == kOldContent, "the old file is left as it was");
+    check(report.find("display name:") == std::string::npos,
+          "no display name is appended to the window titles");
+    check(report.find("box title: [Quelm Patch Bay Editor]\n") != std::string::npos,
+          "the error box has the editor's name as its caption");
     std::printf("report:\n%s", report.c_str());
     return failures == 0 ? 0 : 1;
 }
