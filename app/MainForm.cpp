@@ -117,7 +117,7 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     ConnectHandlers();
     UpdateOutputTooltips();
 
-    currentPatch = 0;
+    currentPatch_ = 0;
     ShowPatchNumber();
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     winId(); // the native window exists from here on, so its key presses can be watched
@@ -365,7 +365,7 @@ void TForm1::ChangePatchSet(const QString& text, const std::function<void()>& ch
 
 void TForm1::PushPatchSetEdit(const QString& text, const PatchSet& before,
                               const std::optional<QString>& newSetFile) {
-    auto edit = std::make_unique<PatchSetEdit>(this, text, before, Patches, currentPatch);
+    auto edit = std::make_unique<PatchSetEdit>(this, text, before, Patches, currentPatch_);
     if (newSetFile && *newSetFile != setFile_) {
         edit->setSetFile(setFile_, *newSetFile);
         SetSetFile(*newSetFile);
@@ -387,11 +387,11 @@ void TForm1::Redo1Click() {
 }
 
 void TForm1::ShowChangedPatch(int index) {
-    if (index != currentPatch) {
+    if (index != currentPatch_) {
         // Typed edits were stored before the undo began; nothing is stored on the way.
         const QSignalBlocker blocker(ScrollBar1);
         ScrollBar1->setValue(kPatchCount - index);
-        currentPatch = index;
+        currentPatch_ = index;
     }
     emit patchSetChanged();
     RefreshView();

@@ -7,6 +7,7 @@
 #include "model/PatchSet.h"
 
 #include <QMainWindow>
+#include <QPoint>
 
 #include <functional>
 #include <optional>
@@ -30,14 +31,10 @@ class TForm1 : public QMainWindow {
     explicit TForm1(QWidget* owner = nullptr);
     ~TForm1() override;
 
-    // State of a routing selection.
-    bool routingPending = false;
-    int anchorX = 0;
-    int anchorY = 0;
-    int bandEndX = 0;
-    int bandEndY = 0;
-    QPushButton* pendingButton = nullptr;
-    int pendingPort = 0;
+    // A routing selection under way: its first port's centre and the rubber band's end.
+    bool routingPending() const { return routingPending_; }
+    QPoint routingAnchor() const { return {anchorX_, anchorY_}; }
+    QPoint bandEnd() const { return {bandEndX_, bandEndY_}; }
 
     // Controls in port order: element i belongs to input/output index i, or port number i+1.
     std::vector<QPushButton*> inputButtons;
@@ -47,7 +44,8 @@ class TForm1 : public QMainWindow {
     std::vector<QLineEdit*> chanInEdits;
     std::vector<QLineEdit*> chanOutEdits;
 
-    int currentPatch = 0;
+    // The patch shown, 0..49; it changes only through the scroll bar (see GoToPatch).
+    int currentPatch() const { return currentPatch_; }
 
     // Controls.
     QLineEdit* SongName = nullptr;
@@ -94,7 +92,7 @@ class TForm1 : public QMainWindow {
     // Goes to patch index 0..49 the way the scroll bar does: the name box and any typed
     // grid entries are stored into the patch being left first.
     void GoToPatch(int index);
-    Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch)]; }
+    Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch_)]; }
     void ScrollBar1Change();
     void FormKeyDown(int key);
     void StorePatchName();
@@ -194,6 +192,15 @@ class TForm1 : public QMainWindow {
     QAction* patchListCommand_ = nullptr;
     PatchListWindow* patchList_ = nullptr;
     bool penInverts_ = false;
+    // State of a routing selection.
+    bool routingPending_ = false;
+    int anchorX_ = 0;
+    int anchorY_ = 0;
+    int bandEndX_ = 0;
+    int bandEndY_ = 0;
+    QPushButton* pendingButton_ = nullptr;
+    int pendingPort_ = 0;
+    int currentPatch_ = 0;
     QUndoStack* undoStack_ = nullptr;
     QString setFile_;
 };

@@ -56,7 +56,7 @@ void TForm1::GoToPatch(int index) {
 
 void TForm1::ScrollBar1Change() {
     const int index = kPatchCount - ScrollBar1->value();
-    if (index == currentPatch)
+    if (index == currentPatch_)
         return;
     try {
         // Entries typed into a grid belong to the patch being left, however the user leaves
@@ -66,11 +66,11 @@ void TForm1::ScrollBar1Change() {
         // The patch does not change; the scroll bar goes back to it.
         const QSignalBlocker blocker(ScrollBar1);
         ScrollBar1->setSliderDown(false);
-        ScrollBar1->setValue(kPatchCount - currentPatch);
+        ScrollBar1->setValue(kPatchCount - currentPatch_);
         throw;
     }
     StorePatchName();
-    currentPatch = index;
+    currentPatch_ = index;
     RefreshView();
 }
 

@@ -26,12 +26,12 @@ bool Holds(const std::vector<QPushButton*>& list, const QPushButton* button) {
 } // namespace
 
 void TForm1::PortButtonClick(QPushButton* button, int port) {
-    if (!routingPending) {
-        pendingButton = button;
-        pendingPort = port;
+    if (!routingPending_) {
+        pendingButton_ = button;
+        pendingPort_ = port;
         const QPoint anchor = Centre(button);
-        anchorX = anchor.x();
-        anchorY = anchor.y();
+        anchorX_ = anchor.x();
+        anchorY_ = anchor.y();
         if (!penInverts_) {
             // Every line is drawn with the inverting pen from now on. The whole surface is
             // repainted with it at once, so no line is ever shown partly in the old look and
@@ -39,28 +39,28 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
             penInverts_ = true;
             clientArea_->update();
         }
-        bandEndX = anchorX;
-        bandEndY = anchorY;
-        routingPending = true;
+        bandEndX_ = anchorX_;
+        bandEndY_ = anchorY_;
+        routingPending_ = true;
         return; // nothing is drawn until the pointer moves
     }
 
-    routingPending = false;
-    clientArea_->update(BandRegion(bandEndX, bandEndY)); // erase the rubber band
-    if (button == pendingButton)
+    routingPending_ = false;
+    clientArea_->update(BandRegion(bandEndX_, bandEndY_)); // erase the rubber band
+    if (button == pendingButton_)
         return;
 
     QPushButton* input;
     QPushButton* output;
     int inputIndex;
     int outputIndex;
-    if (Holds(inputButtons, pendingButton)) {
+    if (Holds(inputButtons, pendingButton_)) {
         if (Holds(inputButtons, button)) {
             Repaint();
             return;
         }
-        input = pendingButton;
-        inputIndex = pendingPort;
+        input = pendingButton_;
+        inputIndex = pendingPort_;
         output = button;
         outputIndex = port;
     } else {
@@ -68,8 +68,8 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
             Repaint();
             return;
         }
-        output = pendingButton;
-        outputIndex = pendingPort;
+        output = pendingButton_;
+        outputIndex = pendingPort_;
         input = button;
         inputIndex = port;
     }
@@ -88,23 +88,23 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
 }
 
 void TForm1::FormMouseMove(int x, int y) {
-    if (!routingPending)
+    if (!routingPending_)
         return;
     // Only the old and the new band are repainted, never the whole window.
-    clientArea_->update(BandRegion(bandEndX, bandEndY));
-    bandEndX = x;
-    bandEndY = y;
-    clientArea_->update(BandRegion(bandEndX, bandEndY));
+    clientArea_->update(BandRegion(bandEndX_, bandEndY_));
+    bandEndX_ = x;
+    bandEndY_ = y;
+    clientArea_->update(BandRegion(bandEndX_, bandEndY_));
 }
 
 QRegion TForm1::BandRegion(int endX, int endY) const {
     // A thin strip along the line: short pieces, each with its own small rectangle, so a
     // diagonal band does not repaint the controls inside its bounding box.
     constexpr int kPiece = 16;
-    const QPoint from(anchorX, anchorY);
+    const QPoint from(anchorX_, anchorY_);
     const QPoint to(endX, endY);
     const int pieces =
-        std::max(1, std::max(std::abs(endX - anchorX), std::abs(endY - anchorY)) / kPiece);
+        std::max(1, std::max(std::abs(endX - anchorX_), std::abs(endY - anchorY_)) / kPiece);
     QRegion strip;
     QPoint start = from;
     for (int i = 1; i <= pieces; ++i) {
@@ -120,8 +120,8 @@ void TForm1::FormPaint(QPainter& canvas) {
     if (penInverts_)
         canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
     DrawConnections(canvas, CurrentPatch());
-    if (routingPending && (bandEndX != anchorX || bandEndY != anchorY))
-        canvas.drawLine(anchorX, anchorY, bandEndX, bandEndY);
+    if (routingPending_ && (bandEndX_ != anchorX_ || bandEndY_ != anchorY_))
+        canvas.drawLine(anchorX_, anchorY_, bandEndX_, bandEndY_);
     ShowPatchNumber();
 }
 
@@ -139,5 +139,5 @@ void TForm1::Repaint() {
 }
 
 void TForm1::ShowPatchNumber() {
-    SongNumber->setText(QString::fromStdString(IntToStr(currentPatch + 1)));
+    SongNumber->setText(QString::fromStdString(IntToStr(currentPatch_ + 1)));
 }

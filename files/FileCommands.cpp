@@ -68,7 +68,7 @@ void TForm1::LoadSysExImage(const SysExImage& image) {
 void TForm1::LoadSysExImage(const SysExImage& image, const QString& stepText) {
     StoreTypedEdits();
     ChangePatchSet(stepText, [&] {
-        ApplySysExImage(image, Patches, currentPatch, inputButtons, outputButtons);
+        ApplySysExImage(image, Patches, currentPatch_, inputButtons, outputButtons);
     });
     RefreshView();
 }
@@ -99,7 +99,7 @@ void TForm1::OpenFile(const QString& path) {
         StoreTypedEdits();
         ChangePatchSet(
             QStringLiteral("Open ") + name,
-            [&] { ApplySysExImage(image, Patches, currentPatch, inputButtons, outputButtons); },
+            [&] { ApplySysExImage(image, Patches, currentPatch_, inputButtons, outputButtons); },
             path);
         undoStack_->setClean();
         RefreshView();

@@ -219,7 +219,7 @@ void TProcForm::LoadBlock(const ProcessorBlock& block) {
 }
 
 void TProcForm::HandOff(int number) {
-    editedPatch = Form1->currentPatch;
+    editedPatch = Form1->currentPatch();
     LoadBlock(ProcessorBlockOf(Form1->CurrentPatch(), number));
     processorNumber = number;
     FormShow(); // the letter is set on every hand-off, also when the window is already open

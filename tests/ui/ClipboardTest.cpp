@@ -93,7 +93,7 @@ class ClipboardTest : public QObject {
         GoToPatch(3);
         Form1->Copy1->trigger();
         Form1->Neweraseall1->trigger();
-        QCOMPARE(Form1->currentPatch, 2); // the same patch number stays shown, now empty
+        QCOMPARE(Form1->currentPatch(), 2); // the same patch number stays shown, now empty
         for (const Patch& p : Patches)
             QVERIFY(p == Patch());
         GoToPatch(7);
@@ -109,7 +109,7 @@ class ClipboardTest : public QObject {
         QTest::mouseClick(Form1->inputButtons[1], Qt::LeftButton);
         for (QAction* command : {Form1->Cut1, Form1->Paste1, Form1->Neweraseall1}) {
             command->trigger();
-            QVERIFY(Form1->routingPending);
+            QVERIFY(Form1->routingPending());
         }
         QTest::mouseClick(Form1->outputButtons[3], Qt::LeftButton);
         QCOMPARE(Patches[0].connections.size(), size_t{1});

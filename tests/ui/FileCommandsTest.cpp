@@ -185,7 +185,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(Patches[16].patchName, std::string("FROM THREE"));
         QCOMPARE(Patches[16].connections.size(), size_t{10});
         QCOMPARE(Patches[2].patchName, std::string("THREE"));
-        QCOMPARE(Form1->currentPatch, 16);
+        QCOMPARE(Form1->currentPatch(), 16);
         QCOMPARE(Form1->SongName->text(), QStringLiteral("FROM THREE"));
     }
 

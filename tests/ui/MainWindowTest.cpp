@@ -34,7 +34,7 @@ class MainWindowTest : public QObject {
     void opensOnAnEmptyPatchOne() {
         QCOMPARE(Form1->windowHandle()->title(), QStringLiteral("Quelm Patch Bay Editor"));
         QCOMPARE(Form1->centralWidget()->size(), QSize(733, 484));
-        QCOMPARE(Form1->currentPatch, 0);
+        QCOMPARE(Form1->currentPatch(), 0);
         QCOMPARE(Form1->SongNumber->text(), QStringLiteral("1"));
         QCOMPARE(Form1->ScrollBar1->value(), 50);
         QCOMPARE(Form1->ScrollBar1->minimum(), 1);

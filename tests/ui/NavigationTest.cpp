@@ -14,7 +14,7 @@ namespace {
 
 void GoToPatch(int number) {
     Form1->ScrollBar1->setValue(51 - number);
-    QCOMPARE(Form1->currentPatch, number - 1);
+    QCOMPARE(Form1->currentPatch(), number - 1);
 }
 
 void FocusElsewhere() {
@@ -32,7 +32,7 @@ class NavigationTest : public QObject {
 
     void scrollBarReachesBothEnds() {
         Form1->ScrollBar1->setValue(1);
-        QCOMPARE(Form1->currentPatch, 49);
+        QCOMPARE(Form1->currentPatch(), 49);
         QCOMPARE(Form1->SongNumber->text(), QStringLiteral("50"));
         Form1->ScrollBar1->setValue(50);
         QCOMPARE(Form1->SongNumber->text(), QStringLiteral("1"));
@@ -50,7 +50,7 @@ class NavigationTest : public QObject {
             GoToPatch(c.from);
             FocusElsewhere();
             PressKey(c.key);
-            QCOMPARE(Form1->currentPatch + 1, c.to);
+            QCOMPARE(Form1->currentPatch() + 1, c.to);
             QCOMPARE(Form1->SongNumber->text(), QString::number(c.to));
         }
     }
@@ -160,7 +160,7 @@ class NavigationTest : public QObject {
         TypeIntoCell(Grid(3), 0, 0, QStringLiteral("42"));
         TypeIntoCell(Grid(3), 1, 0, QStringLiteral("7")); // the editor is still open
         PressKey(Qt::Key_Up);
-        QCOMPARE(Form1->currentPatch, 1);
+        QCOMPARE(Form1->currentPatch(), 1);
         QCOMPARE(Patches[0].chainPatch[0], std::string("42"));
         QCOMPARE(Patches[0].chainChan[0], std::string("7"));
         QCOMPARE(Patches[0].chainOutput[0], 2);
@@ -172,7 +172,7 @@ class NavigationTest : public QObject {
     void aKeyDoesNotLeaveAPatchWhoseGridCannotBeStored() {
         TypeIntoCell(Grid(3), 0, 0, QStringLiteral("4x"));
         PressKey(Qt::Key_PageUp);
-        QCOMPARE(Form1->currentPatch, 0);
+        QCOMPARE(Form1->currentPatch(), 0);
         QCOMPARE(Errors().value(0), QStringLiteral("'4x' is not a valid integer value"));
         QCOMPARE(Grid(3)->cell(0, 0), QStringLiteral("4x"));
     }

@@ -55,9 +55,9 @@ class RoutingTest : public QObject {
         for (bool inputFirst : {true, false}) {
             Patches[0] = Patch();
             Click(inputFirst ? In(2) : Out(4));
-            QVERIFY(Form1->routingPending);
+            QVERIFY(Form1->routingPending());
             Click(inputFirst ? Out(4) : In(2));
-            QVERIFY(!Form1->routingPending);
+            QVERIFY(!Form1->routingPending());
             QCOMPARE(Patches[0].connections.size(), size_t{1});
             const RoutingConnection& c = Patches[0].connections[0];
             QCOMPARE(c.inputIndex, 2);
@@ -102,14 +102,14 @@ class RoutingTest : public QObject {
             Click(c.second);
             QTest::qWait(1);
             Form1->clientArea()->removeEventFilter(&recorder);
-            QVERIFY(!Form1->routingPending);
+            QVERIFY(!Form1->routingPending());
             QVERIFY(Patches[0].connections.empty());
             // A repaint covers the whole surface (less opaque controls); the same button twice
             // repaints nothing.
             QCOMPARE((QRegion(150, 245, 400, 60) - recorder.painted).isEmpty(), c.repaints);
             // The second click began no new selection.
             Click(Out(0));
-            QVERIFY(Form1->routingPending);
+            QVERIFY(Form1->routingPending());
             Click(Out(0));
         }
     }
@@ -129,7 +129,7 @@ class RoutingTest : public QObject {
     void aSelectionCompletesOnThePatchShownAtTheSecondClick() {
         Click(In(5));
         Form1->ScrollBar1->setValue(49); // patch 2
-        QVERIFY(Form1->routingPending);
+        QVERIFY(Form1->routingPending());
         Click(Out(7));
         QVERIFY(Patches[0].connections.empty());
         QCOMPARE(Patches[1].connections.size(), size_t{1});
@@ -141,8 +141,8 @@ class RoutingTest : public QObject {
         MoveTo({300, 270});
         const QImage untouched = OnScreen(Form1->clientArea());
         Click(In(2)); // anchor at (264, 216)
-        QCOMPARE(Form1->anchorX, 264);
-        QCOMPARE(Form1->anchorY, 216);
+        QCOMPARE(Form1->routingAnchor().x(), 264);
+        QCOMPARE(Form1->routingAnchor().y(), 216);
         QCOMPARE(OnScreen(Form1->clientArea()), untouched); // nothing drawn before a move
         MoveTo({400, 280});
         const QImage band = OnScreen(Form1->clientArea());
@@ -154,7 +154,7 @@ class RoutingTest : public QObject {
         QCOMPARE(OnScreen(Form1->clientArea()), FreshRender(Form1->clientArea()));
         // Over a control the band stays where it was.
         QTest::mouseMove(Form1->synthOutEdits[4], QPoint(5, 5));
-        QCOMPARE(Form1->bandEndX, 200);
+        QCOMPARE(Form1->bandEnd().x(), 200);
         Click(In(2)); // ends the selection
         MoveTo({300, 270});
         QCOMPARE(OnScreen(Form1->clientArea()), untouched);
@@ -193,11 +193,11 @@ class RoutingTest : public QObject {
         const QPoint outside[] = {{300, -8}, {-20, 260}, {760, 300}, {300, 520}};
         for (const QPoint& at : outside) {
             QTest::mouseMove(Form1->clientArea(), at);
-            QCOMPARE(Form1->bandEndX, 300);
-            QCOMPARE(Form1->bandEndY, 280);
+            QCOMPARE(Form1->bandEnd().x(), 300);
+            QCOMPARE(Form1->bandEnd().y(), 280);
         }
         QTest::mouseMove(Form1->clientArea(), QPoint(310, 290)); // back over the surface
-        QCOMPARE(Form1->bandEndX, 310);
+        QCOMPARE(Form1->bandEnd().x(), 310);
         QTest::mouseRelease(Form1->clientArea(), Qt::LeftButton, {}, QPoint(310, 290));
         QCOMPARE(OnScreen(Form1->clientArea()), FreshRender(Form1->clientArea()));
     }

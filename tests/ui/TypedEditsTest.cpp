@@ -145,8 +145,8 @@ class TypedEditsTest : public QObject {
             TypeIntoCell(Grid(3), 0, 0, QStringLiteral("42"));
             TypeIntoCell(Grid(3), 1, 0, QStringLiteral("7")); // the editor is still open
             way.act();
-            QVERIFY2(Form1->currentPatch != 0, way.way);
-            QCOMPARE(Form1->ScrollBar1->value(), kPatchCount - Form1->currentPatch);
+            QVERIFY2(Form1->currentPatch() != 0, way.way);
+            QCOMPARE(Form1->ScrollBar1->value(), kPatchCount - Form1->currentPatch());
             QVERIFY2(Patches[0].chainOutput[0] == 2, way.way);
             QCOMPARE(Patches[0].chainPatch[0], std::string("42"));
             QCOMPARE(Patches[0].chainChan[0], std::string("7"));
@@ -162,7 +162,7 @@ class TypedEditsTest : public QObject {
             TypeIntoCell(Grid(3), 0, 0, QStringLiteral("300"));
             TypeIntoCell(Grid(3), 1, 0, QStringLiteral("1"));
             way.act();
-            QVERIFY2(Form1->currentPatch == 0, way.way);
+            QVERIFY2(Form1->currentPatch() == 0, way.way);
             QCOMPARE(Form1->ScrollBar1->value(), 50);
             QCOMPARE(Errors(), QStringList{QStringLiteral(
                                    "Output 3, row 1: patch number 300 is outside 0 to 255.")});
@@ -200,7 +200,7 @@ class TypedEditsTest : public QObject {
         QTest::qWait(100);
         closer.stop();
         QCOMPARE(boxes, 1);
-        QCOMPARE(Form1->currentPatch, 0);
+        QCOMPARE(Form1->currentPatch(), 0);
         QCOMPARE(Form1->focusWidget(), Grid(2)->openEditor()); // it comes back there
         QCOMPARE(Grid(2)->currentCell(), QPoint(0, 1));        // the key did not move the cell
     }

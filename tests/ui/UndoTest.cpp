@@ -176,7 +176,7 @@ class UndoTest : public QObject {
         for (int i = 0; i < 4; ++i)
             PressKey(Qt::Key_Up); // now on patch 7
         Form1->Undo1->trigger();
-        QCOMPARE(Form1->currentPatch, 2);
+        QCOMPARE(Form1->currentPatch(), 2);
         QCOMPARE(Form1->ScrollBar1->value(), 48);
         QCOMPARE(Form1->SongNumber->text(), QStringLiteral("3"));
         QCOMPARE(Form1->SongName->text(), QStringLiteral("SET 3 3   "));
