@@ -77,8 +77,6 @@ class TForm1 : public QMainWindow {
 
     // The window surface on which the routing is drawn.
     ClientArea* clientArea() const { return clientArea_; }
-    // True once the first routing selection began: lines then invert what lies beneath.
-    bool penInverts() const { return penInverts_; }
 
     // Routing editor.
     void PortButtonClick(QPushButton* button, int port);

@@ -44,8 +44,9 @@ struct Patch {
     // A new patch is the empty patch: no routing, zero blocks, no chain entry in use.
     Patch();
     Patch(const Patch&) = default;
-    // Copies every member deeply; the processor blocks by block assignment.
-    Patch& operator=(const Patch& other);
+    // Copies every member deeply; the processor blocks by their own assignment, which keeps
+    // the target's spare bits of byte 13.
+    Patch& operator=(const Patch&) = default;
 
     bool chainEntryInUse(int entry) const {
         return chainOutput[static_cast<size_t>(entry)] != kChainEntryUnused;

@@ -18,7 +18,6 @@ class ProcessorBlock {
     // value this block had.
     ProcessorBlock& operator=(const ProcessorBlock& other);
 
-    const std::array<uint8_t, kSize>& bytes() const { return bytes_; }
     uint8_t byte(int index) const { return bytes_[static_cast<std::size_t>(index)]; }
     void setByte(int index, uint8_t value) { bytes_[static_cast<std::size_t>(index)] = value; }
 

@@ -69,8 +69,11 @@ TEST(Patch, SelfAssignmentChangesNothing) {
 TEST(Patch, CopyKeepsTheTargetsSpareBitsOfByte13) {
     Patch source;
     source.procA.setByte(13, 0x1F);
+    source.procB.setByte(13, 0x15);
     Patch target;
     target.procA.setByte(13, 0xE0);
+    target.procB.setByte(13, 0xA0);
     target = source;
     EXPECT_EQ(target.procA.byte(13), 0xFF);
+    EXPECT_EQ(target.procB.byte(13), 0xB5);
 }
