@@ -5,6 +5,7 @@
 #include "editor/PatchSetEdit.h"
 #include "files/FileAccess.h"
 #include "files/SysExImage.h"
+#include "model/IntText.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
@@ -46,12 +47,6 @@ QByteArray ToBytes(const Bytes& image) {
     throw FileError("\"" + path.toStdString() + "\": " + reason);
 }
 
-// A byte value marked as hex, as the user sees it in a hex viewer: "53h".
-QString Hex(uint8_t value) {
-    return QStringLiteral("%1h").arg(
-        QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper());
-}
-
 } // namespace
 
 void TForm1::Open1Click() {
@@ -88,7 +83,8 @@ void TForm1::OpenFile(const QString& path) {
                 this, QStringLiteral("Checksum mismatch"),
                 QStringLiteral("The checksum of \"%1\" does not match its contents: expected %2, "
                                "found %3. The file may be damaged.\n\nLoad it anyway?")
-                    .arg(path, Hex(image.expectedChecksum), Hex(image.foundChecksum))))
+                    .arg(path, QString::fromStdString(HexByte(image.expectedChecksum)),
+                         QString::fromStdString(HexByte(image.foundChecksum)))))
             return;
         const QString name = QFileInfo(path).fileName();
         if (image.singlePatch()) {

@@ -1,7 +1,7 @@
 #include "files/SysExImage.h"
+#include "model/IntText.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -17,13 +17,6 @@ void Seal(Bytes& image) {
     image[checksumAt] =
         DumpChecksum(image.data() + kSysExHeaderSize, checksumAt - kSysExHeaderSize);
     image.back() = kEndOfExclusive;
-}
-
-// A byte value as the user reads it in a hex viewer, marked as hex: "F7h".
-std::string Hex(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02Xh", value);
-    return text;
 }
 
 } // namespace
@@ -64,11 +57,11 @@ SysExImage ReadSysExImage(const Bytes& bytes) {
             throw SysExError("Byte " + std::to_string(i) +
                              " of the file does not belong to a patch dump of this device: "
                              "expected " +
-                             Hex(kSysExHeader[i]) + ", found " + Hex(bytes[i]) + ".");
+                             HexByte(kSysExHeader[i]) + ", found " + HexByte(bytes[i]) + ".");
     if (bytes[size - 1] != kEndOfExclusive)
         throw SysExError("Byte " + std::to_string(size - 1) +
                          " of the file should end the dump: expected F7h, found " +
-                         Hex(bytes[size - 1]) + ".");
+                         HexByte(bytes[size - 1]) + ".");
 
     SysExImage image;
     const size_t count = (size - kSysExHeaderSize - 2) / kRecordSize;

@@ -58,3 +58,8 @@ int32_t StrToInt(const std::string& text) {
 std::string IntToStr(int64_t value) {
     return std::to_string(value);
 }
+
+std::string HexByte(uint8_t value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[value >> 4], kDigits[value & 0x0F], 'h'};
+}

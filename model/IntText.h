@@ -23,3 +23,6 @@ int32_t StrToInt(const std::string& text);
 
 // Plain decimal, with a minus sign when negative.
 std::string IntToStr(int64_t value);
+
+// A byte value as the user reads it in a hex viewer, marked as hex: "F7h".
+std::string HexByte(uint8_t value);

@@ -43,3 +43,12 @@ TEST(IntToStr, WritesPlainDecimal) {
     EXPECT_EQ(IntToStr(-12), "-12");
     EXPECT_EQ(IntToStr(300), "300");
 }
+
+TEST(HexByte, WritesTwoUpperCaseDigitsAndAnH) {
+    const struct {
+        uint8_t value;
+        const char* text;
+    } cases[] = {{0x00, "00h"}, {0x0A, "0Ah"}, {0x53, "53h"}, {0xF7, "F7h"}, {0xFF, "FFh"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HexByte(c.value), c.text) << int(c.value);
+}
