@@ -26,10 +26,6 @@ Patch FullPatch(const char* name, int seed) {
     return p;
 }
 
-void GoToPatch(int number) {
-    Form1->ScrollBar1->setValue(51 - number);
-}
-
 } // namespace
 
 class ClipboardTest : public QObject {
@@ -48,9 +44,9 @@ class ClipboardTest : public QObject {
     void cutLeavesTheCopiedPatchOnTheClipboard() {
         Patches[1] = FullPatch("COPIED", 4);
         const Patch copied = Patches[1];
-        GoToPatch(2);
+        Form1->GoToPatch(1);
         Form1->Copy1->trigger();
-        GoToPatch(1);
+        Form1->GoToPatch(0);
         Patches[0] = FullPatch("CUT", 1);
         Form1->ShowCurrentPatch();
         Form1->Cut1->trigger();
@@ -90,13 +86,13 @@ class ClipboardTest : public QObject {
         const Patch third = Patches[2];
         Form1->synthInEdits[0]->setText(QStringLiteral("Keyboard"));
         Form1->chanOutEdits[3]->setText(QStringLiteral("10"));
-        GoToPatch(3);
+        Form1->GoToPatch(2);
         Form1->Copy1->trigger();
         Form1->Neweraseall1->trigger();
         QCOMPARE(Form1->currentPatch(), 2); // the same patch number stays shown, now empty
         for (const Patch& p : Patches)
             QVERIFY(p == Patch());
-        GoToPatch(7);
+        Form1->GoToPatch(6);
         Form1->Paste1->trigger();
         for (int p = 0; p < 50; ++p)
             QVERIFY(Patches[static_cast<size_t>(p)] == (p == 6 ? third : Patch()));

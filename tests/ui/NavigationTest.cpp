@@ -12,11 +12,6 @@ using namespace Fixture;
 
 namespace {
 
-void GoToPatch(int number) {
-    Form1->ScrollBar1->setValue(51 - number);
-    QCOMPARE(Form1->currentPatch(), number - 1);
-}
-
 void FocusElsewhere() {
     Form1->SongName->setFocus();
     QTest::qWait(1);
@@ -47,7 +42,8 @@ class NavigationTest : public QObject {
                      {1, Qt::Key_Down, 1},   {50, Qt::Key_Up, 50},     {20, Qt::Key_PageUp, 30},
                      {20, Qt::Key_Down, 19}, {1, Qt::Key_Left, 1}};
         for (const auto& c : cases) {
-            GoToPatch(c.from);
+            Form1->GoToPatch(c.from - 1);
+            QCOMPARE(Form1->currentPatch(), c.from - 1);
             FocusElsewhere();
             PressKey(c.key);
             QCOMPARE(Form1->currentPatch() + 1, c.to);
@@ -99,7 +95,8 @@ class NavigationTest : public QObject {
         Patches[1].chainPatch[0] = "20"; // patch 2: the entry of output 3
         Patches[1].chainChan[0] = "1";
         Patches[1].chainOutput[0] = 2;
-        GoToPatch(2);
+        Form1->GoToPatch(1);
+        QCOMPARE(Form1->currentPatch(), 1);
         StringGrid* grid = Grid(3);
         // The user scrolls the grid to its last rows and clicks a cell there.
         QScrollBar* bar = grid->scrollBar();
