@@ -40,7 +40,8 @@ constexpr int kPortButtonSize = 17;
 // column, so neighbours meet without covering each other's edge.
 constexpr int kColumnWidth = 64;
 
-struct PortButtonSpec {
+// Where a port button sits on the routing surface, with its object name and tooltip.
+struct PortButtonPlacement {
     const char* name;
     const char* tooltip;
     int left;
@@ -48,7 +49,7 @@ struct PortButtonSpec {
 };
 
 // Input index order, then output index order.
-const PortButtonSpec kInputButtons[kInputPortCount] = {
+const PortButtonPlacement kInputButtons[kInputPortCount] = {
     {"InButton1", "Input 1", 128, 208},
     {"InButton2", "Input 2", 192, 208},
     {"InButton3", "Input 3", 256, 208},
@@ -59,7 +60,7 @@ const PortButtonSpec kInputButtons[kInputPortCount] = {
     {"InButtonB", "Input B (processor B)", 544, 224},
     {"InButtonM", "Merge input", 576, 240},
 };
-const PortButtonSpec kOutputButtons[kOutputPortCount] = {
+const PortButtonPlacement kOutputButtons[kOutputPortCount] = {
     {"OutButton1", "Output 1", 128, 320},
     {"OutButton2", "Output 2", 192, 320},
     {"OutButton3", "Output 3", 256, 320},
@@ -72,13 +73,14 @@ const PortButtonSpec kOutputButtons[kOutputPortCount] = {
     {"OutButtonB", "Output B (processor B)", 608, 304},
 };
 
-struct LabelSpec {
+// A fixed caption on the routing surface and where it sits.
+struct LabelPlacement {
     const char* text;
     int left;
     int top;
 };
 
-const LabelSpec kLabels[] = {
+const LabelPlacement kLabels[] = {
     {"1", 112, 208},        {"2", 176, 208},         {"3", 240, 208},
     {"4", 304, 208},        {"5", 368, 208},         {"6", 432, 208},
     {"A", 512, 184},        {"B", 544, 200},         {"Merge", 568, 216},
@@ -138,23 +140,23 @@ void TForm1::BuildControls() {
     setCentralWidget(clientArea_);
     QWidget* surface = clientArea_;
 
-    auto makePort = [&](const PortButtonSpec& spec) {
+    auto makePort = [&](const PortButtonPlacement& place) {
         auto* button = new QPushButton(surface);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setGeometry(spec.left, spec.top, kPortButtonSize, kPortButtonSize);
+        button->setObjectName(QString::fromLatin1(place.name));
+        button->setGeometry(place.left, place.top, kPortButtonSize, kPortButtonSize);
         button->setCursor(Qt::PointingHandCursor);
-        button->setToolTip(QString::fromLatin1(spec.tooltip));
+        button->setToolTip(QString::fromLatin1(place.tooltip));
         button->setProperty("portName", button->toolTip());
         button->setFocusPolicy(Qt::TabFocus);
         return button;
     };
-    for (const PortButtonSpec& spec : kInputButtons)
-        inputButtons.push_back(makePort(spec));
-    for (const PortButtonSpec& spec : kOutputButtons)
-        outputButtons.push_back(makePort(spec));
+    for (const PortButtonPlacement& place : kInputButtons)
+        inputButtons.push_back(makePort(place));
+    for (const PortButtonPlacement& place : kOutputButtons)
+        outputButtons.push_back(makePort(place));
 
-    for (const LabelSpec& spec : kLabels)
-        ControlLayout::Label(surface, {}, QString::fromLatin1(spec.text), spec.left, spec.top);
+    for (const LabelPlacement& place : kLabels)
+        ControlLayout::Label(surface, {}, QString::fromLatin1(place.text), place.left, place.top);
 
     for (int n = 1; n <= kSynthOutputCount; ++n) {
         const int left = 104 + 64 * (n - 1);
