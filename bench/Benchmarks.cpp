@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "files/FileAccess.h"
 #include "files/SysExImage.h"
+#include "testsupport/FullPatchSet.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -32,27 +33,6 @@
 namespace {
 
 QTemporaryDir* scratch = nullptr;
-
-PatchSet FullPatchSet(const PortButtonList& inputs, const PortButtonList& outputs) {
-    PatchSet set;
-    for (size_t p = 0; p < kPatchCount; ++p) {
-        Patch& patch = set[p];
-        patch.patchName = "PATCH " + std::to_string(p + 1);
-        for (int o = 0; o < kOutputPortCount; ++o) {
-            const int in = static_cast<int>((o + p) % kInputPortCount);
-            patch.connections.emplace_back(inputs[static_cast<size_t>(in)], in,
-                                           outputs[static_cast<size_t>(o)], o);
-        }
-        for (size_t i = 0; i < kChainEntryCount; ++i) {
-            patch.chainPatch[i] = std::to_string(p + i);
-            patch.chainChan[i] = std::to_string(1 + i);
-            patch.chainOutput[i] = static_cast<int32_t>(i);
-        }
-        for (int k = 0; k < ProcessorBlock::kSize; ++k)
-            patch.procA.setByte(k, static_cast<uint8_t>(p + k));
-    }
-    return set;
-}
 
 QString ImagePath() {
     return scratch->filePath(QStringLiteral("set.syx"));

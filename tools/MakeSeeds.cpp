@@ -4,6 +4,7 @@
 
 #include "files/SynthDefinition.h"
 #include "files/SysExImage.h"
+#include "testsupport/FullPatchSet.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,26 +17,6 @@ void Write(const std::filesystem::path& path, const std::string& bytes) {
 
 void Write(const std::filesystem::path& path, const Bytes& bytes) {
     Write(path, std::string(bytes.begin(), bytes.end()));
-}
-
-PatchSet SampleSet() {
-    PatchSet set;
-    for (size_t p = 0; p < kPatchCount; ++p) {
-        Patch& patch = set[p];
-        patch.patchName = "SEED " + std::to_string(p + 1);
-        for (int o = 0; o < kOutputPortCount; ++o)
-            patch.connections.emplace_back(nullptr, static_cast<int32_t>((o + p) % 9), nullptr, o);
-        for (size_t i = 0; i < p % 9 && i < 8; ++i) {
-            patch.chainPatch[i] = std::to_string(p * 5 + i);
-            patch.chainChan[i] = std::to_string(1 + i * 2);
-            patch.chainOutput[i] = static_cast<int32_t>(i);
-        }
-        for (int k = 0; k < ProcessorBlock::kSize; ++k)
-            patch.procA.setByte(k, static_cast<uint8_t>(p * 11 + k * 3));
-        patch.procA.setByte(13, patch.procA.byte(13) & 0x1F);
-        patch.procB.setTranspose(-static_cast<int>(p));
-    }
-    return set;
 }
 
 } // namespace
@@ -51,7 +32,8 @@ int main(int argc, char* argv[]) {
     piano.patchName = "PIANO 2";
     Write(sysex / "empty-single.syx", BuildSinglePatchImage(Patch()));
     Write(sysex / "piano2-single.syx", BuildSinglePatchImage(piano));
-    const PatchSet set = SampleSet();
+    const PatchSet set =
+        FullPatchSet(PortButtonList(kInputPortCount), PortButtonList(kOutputPortCount));
     Write(sysex / "sample-set.syx", BuildAllPatchesImage(set));
     Write(sysex / "empty-set.syx", BuildAllPatchesImage(PatchSet()));
     Bytes longer = BuildAllPatchesImage(set);
@@ -85,7 +67,7 @@ int main(int argc, char* argv[]) {
     std::string wide = "IN1:";
     while (wide.size() < 40000)
         wide += "x\xE2\x82\xAC,";
-    Write(synth / "long-utf8.dat", wide + "\r\nIN3:" + std::string(4151, 'x') + "\xC3\xA9OUT4:" +
-                                       std::string(40000, 'y') + ",7");
+    Write(synth / "long-utf8.dat", wide + "\r\nIN3:" + std::string(4151, 'x') +
+                                       "\xC3\xA9OUT4:" + std::string(40000, 'y') + ",7");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "files/SysExImage.h"
 #include "Fakes.h"
+#include "testsupport/FullPatchSet.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +22,6 @@ std::string RefusalOf(const Bytes& bytes) {
         return e.what();
     }
     return "accepted";
-}
-
-PatchSet FullPatchSet() {
-    PatchSet set;
-    for (int p = 0; p < kPatchCount; ++p) {
-        Patch& patch = set[static_cast<size_t>(p)];
-        patch.patchName = "PATCH " + std::to_string(p + 1);
-        for (int o = 0; o < kOutputPortCount; ++o)
-            Connect(patch, (o + p) % kInputPortCount, o);
-        for (int i = 0; i < 8; ++i) {
-            patch.chainPatch[static_cast<size_t>(i)] = std::to_string((p * 8 + i) % 256);
-            patch.chainChan[static_cast<size_t>(i)] = std::to_string(i + 1);
-            patch.chainOutput[static_cast<size_t>(i)] = i;
-        }
-        for (int k = 0; k < ProcessorBlock::kSize; ++k) {
-            patch.procA.setByte(k, static_cast<uint8_t>(p + k));
-            patch.procB.setByte(k, static_cast<uint8_t>(200 - p - k));
-        }
-        patch.procA.setByte(13, patch.procA.byte(13) & 0x1F);
-        patch.procB.setByte(13, patch.procB.byte(13) & 0x1F);
-    }
-    return set;
 }
 
 } // namespace
@@ -115,7 +94,7 @@ TEST(SysExImage, UneditedPatchSetHas7FAtByte4156) {
 }
 
 TEST(SysExImage, AllPatchesImagePlacesRecordsAt6Plus83p) {
-    const PatchSet set = FullPatchSet();
+    const PatchSet set = FullPatchSet(FakeInputs(), FakeOutputs());
     const Bytes image = BuildAllPatchesImage(set);
     for (size_t p = 0; p < kPatchCount; ++p) {
         DeviceRecord record{};
@@ -126,7 +105,7 @@ TEST(SysExImage, AllPatchesImagePlacesRecordsAt6Plus83p) {
 }
 
 TEST(SysExImage, AllPatchesRoundTrip) {
-    const PatchSet set = FullPatchSet();
+    const PatchSet set = FullPatchSet(FakeInputs(), FakeOutputs());
     const SysExImage image = ReadSysExImage(BuildAllPatchesImage(set));
     EXPECT_FALSE(image.singlePatch());
     EXPECT_TRUE(image.checksumMatches());
@@ -159,7 +138,7 @@ TEST(SysExImage, SinglePatchGoesIntoTheCurrentPatchOnly) {
 }
 
 TEST(SysExImage, LongerFileIsReadByItsFirst4158Bytes) {
-    Bytes bytes = BuildAllPatchesImage(FullPatchSet());
+    Bytes bytes = BuildAllPatchesImage(FullPatchSet(FakeInputs(), FakeOutputs()));
     bytes.resize(5000, 0x55);
     const SysExImage image = ReadSysExImage(bytes);
     EXPECT_EQ(image.records.size(), 50u);

@@ -2,6 +2,7 @@
 
 #include "WindowFixture.h"
 #include "files/SysExImage.h"
+#include "testsupport/FullPatchSet.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
@@ -43,28 +44,6 @@ void Run(QAction* command, const QString& path) {
 QByteArray Image(const Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<qsizetype>(bytes.size()));
-}
-
-// Every member of every patch holds something the device record keeps.
-void FillPatchSet() {
-    for (int p = 0; p < kPatchCount; ++p) {
-        Patch& patch = Patches[static_cast<size_t>(p)];
-        patch = Patch();
-        patch.patchName = "SONG " + std::to_string(p + 1);
-        for (int o = 0; o < kOutputPortCount; ++o)
-            Connect(patch, (o * 3 + p) % kInputPortCount, o);
-        for (int i = 0; i < 8; ++i) {
-            patch.chainPatch[static_cast<size_t>(i)] = std::to_string((p + i * 31) % 256);
-            patch.chainChan[static_cast<size_t>(i)] = std::to_string(1 + (p + i) % 16);
-            patch.chainOutput[static_cast<size_t>(i)] = i;
-        }
-        for (int k = 0; k < ProcessorBlock::kSize; ++k) {
-            patch.procA.setByte(k, static_cast<uint8_t>(p * 5 + k));
-            patch.procB.setByte(k, static_cast<uint8_t>(250 - p - k));
-        }
-        patch.procA.setByte(13, patch.procA.byte(13) & 0x1F);
-        patch.procB.setByte(13, patch.procB.byte(13) & 0x1F);
-    }
 }
 
 QStringList Texts(const std::vector<QLineEdit*>& boxes) {
@@ -133,7 +112,7 @@ class FileCommandsTest : public QObject {
     }
 
     void saveAllThenOpenGivesBackEveryPatch() {
-        FillPatchSet();
+        Patches = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
         const PatchSet saved = Patches;
         Run(Form1->Save1, Path("set.syx"));
         QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
@@ -164,7 +143,7 @@ class FileCommandsTest : public QObject {
             QVERIFY(back.procA == before.procA);
             QVERIFY(back.procB == before.procB);
         }
-        QCOMPARE(Form1->SongName->text(), QStringLiteral("SONG 1    ")); // the view is refreshed
+        QCOMPARE(Form1->SongName->text(), QStringLiteral("PATCH 1   ")); // the view is refreshed
         QCOMPARE(Grid(1)->cell(0, 0), QString::fromStdString(saved[0].chainPatch[0]));
     }
 
@@ -190,7 +169,7 @@ class FileCommandsTest : public QObject {
     }
 
     void aLongerFileIsReadByItsFirst4158Bytes() {
-        FillPatchSet();
+        Patches = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
         QByteArray bytes = Image(BuildAllPatchesImage(Patches));
         bytes.append(QByteArray(842, '\x55'));
         WriteAll(Path("long.syx"), bytes);
@@ -308,7 +287,7 @@ class FileCommandsTest : public QObject {
     }
 
     void failedSavesReportAndLeaveTheOldFile() {
-        FillPatchSet();
+        Patches = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
         WriteAll(Path("plain"), "a regular file");
         Run(Form1->Save1, Path("plain/set.syx"));
         QCOMPARE(Errors().size(), 1);
@@ -344,7 +323,7 @@ class FileCommandsTest : public QObject {
         const QString target = Path("locked/set.syx");
         const QByteArray old("the previous patch set");
         WriteAll(target, old);
-        FillPatchSet();
+        Patches = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
         {
             LockedFolder lock(folder.path(), Path("locked"), target);
             if (!lock.locked()) {
