@@ -92,6 +92,12 @@ void TProcForm::EnsureControls() {
     Bevel(this, {8, 434, 654, 2});
     Bevel(this, {8, 534, 654, 2});
     AccessibleNames::NameProcessorControls(this);
+    // Track bars with no number beside them show their value as they move.
+    for (TrackBar* bar : {ChannelTrackBar, DelayAmount, AlternateChannel, VelocityOffset,
+                          CrossoverThreshold, CrossoverChannel, CompanderRatio, CompanderLevel})
+        bar->setValueShown(true);
+    for (TrackBar* bar : splitChannels)
+        bar->setValueShown(true);
 
     SetLogoColour();
     // The controls show the working copy, all zero until the first hand-off.

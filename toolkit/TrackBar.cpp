@@ -5,6 +5,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 
 TrackBar::TrackBar(int minimum, int maximum, int tickSpacing, const QList<int>& captions,
                    QWidget* parent)
@@ -24,6 +25,38 @@ TrackBar::TrackBar(int minimum, int maximum, int tickSpacing, const QList<int>& 
         captions_.append({value, label});
     }
     connect(slider_, &QSlider::valueChanged, this, &TrackBar::changed);
+    // Only the user's moves reach here: the editor's own setPosition blocks the signal.
+    connect(slider_, &QSlider::valueChanged, this, [this] { updateReadout(true); });
+}
+
+void TrackBar::setValueShown(bool shown) {
+    valueShown_ = shown;
+    updateReadout(false);
+}
+
+QString TrackBar::readout() const {
+    const QString value = QString::number(slider_->value());
+    const QString name = slider_->accessibleName();
+    return name.isEmpty() ? value : name + QStringLiteral(": ") + value;
+}
+
+void TrackBar::updateReadout(bool userMoved) {
+    if (!valueShown_)
+        return;
+    slider_->setToolTip(readout());
+    if (!userMoved || !slider_->isVisible())
+        return;
+    // Next to the handle, where the eye is while dragging or pressing keys.
+    QStyleOptionSlider option;
+    option.initFrom(slider_);
+    option.orientation = slider_->orientation();
+    option.minimum = slider_->minimum();
+    option.maximum = slider_->maximum();
+    option.sliderPosition = slider_->sliderPosition();
+    option.sliderValue = slider_->value();
+    const QRect handle = slider_->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                          QStyle::SC_SliderHandle, slider_);
+    QToolTip::showText(slider_->mapToGlobal(handle.bottomLeft()), readout(), slider_);
 }
 
 int TrackBar::position() const {
@@ -31,8 +64,11 @@ int TrackBar::position() const {
 }
 
 void TrackBar::setPosition(int value) {
-    const QSignalBlocker blocker(slider_);
-    slider_->setValue(value); // QSlider clamps to its range
+    {
+        const QSignalBlocker blocker(slider_);
+        slider_->setValue(value); // QSlider clamps to its range
+    }
+    updateReadout(false);
 }
 
 int TrackBar::minimum() const {

@@ -1,6 +1,7 @@
 #pragma once
 // A horizontal track bar with tick marks and small bold captions printed under chosen
-// values.
+// values. One with no number beside it can show its value: in its tooltip always, and next
+// to the handle while the user moves it.
 
 #include <QList>
 #include <QWidget>
@@ -20,6 +21,7 @@ class TrackBar : public QWidget {
     int minimum() const;
     int maximum() const;
     QSlider* slider() const { return slider_; }
+    void setValueShown(bool shown);
 
   signals:
     // The user moved the track bar.
@@ -29,6 +31,11 @@ class TrackBar : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The value as the tooltip says it: "Delay repeat count: 3".
+    QString readout() const;
+    void updateReadout(bool userMoved);
+
     QSlider* slider_;
+    bool valueShown_ = false;
     QList<QPair<int, QLabel*>> captions_;
 };

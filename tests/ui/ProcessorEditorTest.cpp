@@ -20,6 +20,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <functional>
@@ -476,6 +477,47 @@ class ProcessorEditorTest : public QObject {
         QCOMPARE(ProcForm->Transpose_Label->text(), QStringLiteral("24"));
         QCOMPARE(ProcForm->splitNoteLabels[1]->text(), QStringLiteral("G8"));
         QCOMPARE(ProcForm->splitNumLabels[1]->text(), QStringLiteral("(127)"));
+    }
+
+    // Track bars with no number beside them say their value in the tooltip, and show it next
+    // to the handle while the user moves them (here with the arrow key).
+    void unlabelledTrackBarsShowTheirValue_data() {
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("name");
+        const char* const cases[][2] = {
+            {"ChannelTrackBar", "Processing channel"},
+            {"DelayAmount", "Delay repeat count"},
+            {"AlternateChannel", "Alternate echo channel"},
+            {"VelocityOffset", "Velocity offset"},
+            {"CrossoverThreshold", "Crossover threshold"},
+            {"CrossoverChannel", "Crossover MIDI channel"},
+            {"CompanderRatio", "Compander ratio"},
+            {"CompanderLevel", "Compander level"},
+            {"SplitChan1", "Split channel 1"},
+            {"SplitChan4", "Split channel 4"},
+        };
+        for (const auto& c : cases)
+            QTest::newRow(c[0]) << QString::fromLatin1(c[0]) << QString::fromLatin1(c[1]);
+    }
+    void unlabelledTrackBarsShowTheirValue() {
+        QFETCH(QString, bar);
+        QFETCH(QString, name);
+        BlockA().setDelayRepeats(3);
+        BlockA().setAltEchoOn(1);
+        BlockA().setCrossoverOn(1);
+        BlockA().setCompanderOn(1);
+        EditA();
+        auto* track = ProcForm->findChild<TrackBar*>(bar);
+        QVERIFY(track->isEnabled());
+        const auto said = [&] { return QStringLiteral("%1: %2").arg(name).arg(track->position()); };
+        QCOMPARE(track->slider()->toolTip(), said()); // as loaded
+        const int before = track->position();
+        track->slider()->setFocus();
+        QTest::keyClick(track->slider(), Qt::Key_Right);
+        QCOMPARE(track->position(), before + 1);
+        QCOMPARE(track->slider()->toolTip(), said());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), said());
     }
 
     // Colours too faint on the silver window are darkened just enough to read.
