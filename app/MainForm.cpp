@@ -259,6 +259,7 @@ void TForm1::BuildMenu() {
         QKeySequence(Qt::CTRL | Qt::Key_S));
     add(file, SaveCurrentPatch1, "SaveCurrentPatch1", QStringLiteral("Save Current &Patch"),
         QKeySequence(Qt::CTRL | Qt::Key_T));
+    add(file, exportPatchSheet_, "ExportPatchSheet1", QStringLiteral("&Export Patch Sheet..."));
     file->addSeparator();
     add(file, Close1, "Close1", QStringLiteral("&Close"));
     Close1->setEnabled(false); // there is no document of its own to close
@@ -324,6 +325,7 @@ void TForm1::ConnectHandlers() {
         {Copy1, &TForm1::Copy1Click},
         {Cut1, &TForm1::Cut1Click},
         {Paste1, &TForm1::Paste1Click},
+        {exportPatchSheet_, &TForm1::ExportPatchSheet1Click},
         {patchListCommand_, &TForm1::PatchList1Click},
         {SendThisPatch1, &TForm1::SendThisPatch1Click},
         {SendAllPatches1, &TForm1::SendAllPatches1Click},

@@ -116,6 +116,8 @@ class TForm1 : public QMainWindow {
     // Puts a validated SysEx image (whose checksum the user accepted) into the patch set,
     // one patch into the current patch or all 50, and shows the result.
     void LoadSysExImage(const SysExImage& image);
+    // Writes a PDF sheet of the whole set, to the path its dialog gives.
+    void ExportPatchSheet1Click();
     SynthTexts SynthBoxTexts() const;
     void SetSynthBoxTexts(const SynthTexts& texts);
 
@@ -187,6 +189,7 @@ class TForm1 : public QMainWindow {
     QRegion BandRegion(int endX, int endY) const;
 
     ClientArea* clientArea_ = nullptr;
+    QAction* exportPatchSheet_ = nullptr;
     QAction* patchListCommand_ = nullptr;
     PatchListWindow* patchList_ = nullptr;
     bool penInverts_ = false;

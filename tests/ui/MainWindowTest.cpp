@@ -104,6 +104,9 @@ class MainWindowTest : public QObject {
             {Form1->Open1, "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
             {Form1->Save1, "&Save All Patches", QKeySequence(Qt::CTRL | Qt::Key_S)},
             {Form1->SaveCurrentPatch1, "Save Current &Patch", QKeySequence(Qt::CTRL | Qt::Key_T)},
+            {Form1->findChild<QAction*>(QStringLiteral("ExportPatchSheet1")),
+             "&Export Patch Sheet...",
+             {}},
             {Form1->Close1, "&Close", {}, false}, // no document of its own to close
             {Form1->Exit1, "E&xit", {}},
             {Form1->Undo1, "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false}, // nothing yet
