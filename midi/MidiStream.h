@@ -1,0 +1,40 @@
+#pragma once
+// Turns MIDI bytes as they arrive (in whatever pieces the driver gives) into whole messages:
+// a SysEx message from F0 to F7, and short messages (channel messages, clock, active
+// sensing and the rest), which a dump receiver only counts.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct MidiMessage {
+    enum class Kind {
+        SysEx,       // F0 .. F7, whole
+        BrokenSysEx, // a status byte other than real-time came before the F7
+        LongSysEx,   // longer than the assembler keeps; bytes holds only its start
+        Short,       // any other message; bytes holds its status byte
+    };
+    Kind kind = Kind::Short;
+    std::vector<uint8_t> bytes;
+    size_t length = 0; // bytes the message had on the wire
+};
+
+class MidiMessageAssembler {
+  public:
+    // A SysEx message longer than maxSysEx bytes is reported as LongSysEx, so a stream
+    // without F7 cannot eat up memory.
+    explicit MidiMessageAssembler(size_t maxSysEx = 65536) : maxSysEx_(maxSysEx) {}
+
+    void Feed(const uint8_t* data, size_t size, const std::function<void(MidiMessage)>& out);
+    // Forgets a SysEx message that has begun: the listener starts afresh.
+    void Reset();
+
+  private:
+    void EndSysEx(MidiMessage::Kind kind, const std::function<void(MidiMessage)>& out);
+
+    size_t maxSysEx_;
+    bool inSysEx_ = false;
+    std::vector<uint8_t> sysEx_;
+    size_t sysExLength_ = 0;
+};
