@@ -1,0 +1,62 @@
+#pragma once
+// The one seam between the MIDI commands and the MIDI systems: ports found by name, a
+// destination to send to, a source to listen to. The editor uses the system's ALSA
+// sequencer and JACK server; window tests put an in-memory transport in its place.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+struct MidiPort {
+    enum class System { Alsa, Jack };
+    System system = System::Jack;
+    QString name; // JACK: "client:port"; ALSA: "client name:port name"
+
+    // What the user sees: the name and the system it is on.
+    QString Label() const;
+    bool operator==(const MidiPort& other) const {
+        return system == other.system && name == other.name;
+    }
+};
+
+// A failure of the MIDI system; the message names the port.
+class MidiError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class MidiTransport : public QObject {
+    Q_OBJECT
+  public:
+    // True when an ALSA sequencer or a JACK server answers.
+    virtual bool HasMidiSystem() = 0;
+    // Other programs' ports, the editor's own left out.
+    virtual QList<MidiPort> Destinations() = 0;
+    virtual QList<MidiPort> Sources() = 0;
+
+    // Finds the destination again by its name and sends to it from now on.
+    virtual void OpenDestination(const MidiPort& port) = 0;
+    // The largest piece the open destination takes at a time; 0 for whole messages.
+    virtual size_t PieceSize() const = 0;
+    // Hands bytes to the open destination at once.
+    virtual void Send(const uint8_t* data, size_t size) = 0;
+
+    // Finds the source again by its name and listens to it until CloseSource.
+    virtual void OpenSource(const MidiPort& port) = 0;
+    virtual void CloseSource() = 0;
+
+  signals:
+    // Bytes from the open source, in the order they came, on the window's thread.
+    void Received(const QByteArray& bytes);
+};
+
+// The editor makes its transport on first use through this; tests put in their own.
+std::unique_ptr<MidiTransport> MakeMidiTransport();
+void SetMidiTransportMaker(std::function<std::unique_ptr<MidiTransport>()> maker);

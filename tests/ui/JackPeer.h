@@ -1,0 +1,85 @@
+#pragma once
+// An outside JACK client for the MIDI tests: one input port that keeps what arrives, with
+// the time it arrived, and one output port that sends messages whole.
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class JackPeer {
+  public:
+    using Clock = std::chrono::steady_clock;
+    struct Event {
+        std::vector<uint8_t> bytes;
+        Clock::time_point at;
+    };
+
+    explicit JackPeer(const char* name) {
+        client_ = jack_client_open(name, JackNoStartServer, nullptr);
+        if (!client_)
+            return;
+        in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client_, &JackPeer::Process, this);
+        jack_activate(client_);
+    }
+    ~JackPeer() {
+        if (client_) {
+            jack_deactivate(client_);
+            jack_client_close(client_);
+        }
+    }
+    bool Ready() const { return client_ && in_ && out_; }
+    std::string Name() const { return jack_get_client_name(client_); }
+
+    // Sent whole in the next period; the time it left is kept.
+    void Send(std::vector<uint8_t> message) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outgoing_.push_back(std::move(message));
+    }
+    std::vector<Event> Received() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+    std::vector<Clock::time_point> SentAt() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return sentAt_;
+    }
+
+  private:
+    // A test client: a mutex in the process callback is good enough here.
+    static int Process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<JackPeer*>(arg);
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        void* in = jack_port_get_buffer(self->in_, frames);
+        for (jack_nframes_t i = 0; i < jack_midi_get_event_count(in); ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, in, i) == 0)
+                self->received_.push_back(
+                    {std::vector<uint8_t>(event.buffer, event.buffer + event.size), Clock::now()});
+        }
+        void* out = jack_port_get_buffer(self->out_, frames);
+        jack_midi_clear_buffer(out);
+        while (!self->outgoing_.empty()) {
+            const std::vector<uint8_t>& message = self->outgoing_.front();
+            if (jack_midi_event_write(out, 0, message.data(), message.size()) != 0)
+                break;
+            self->sentAt_.push_back(Clock::now());
+            self->outgoing_.pop_front();
+        }
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* in_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    std::mutex mutex_;
+    std::deque<std::vector<uint8_t>> outgoing_;
+    std::vector<Event> received_;
+    std::vector<Clock::time_point> sentAt_;
+};
