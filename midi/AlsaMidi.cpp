@@ -20,8 +20,10 @@ struct Address {
     int port = -1;
 };
 
-// Every port of another client that can be subscribed in the wanted direction.
-template <typename Visit> void EachPort(snd_seq_t* seq, bool destinations, Visit visit) {
+// Every port of another program's client that can be subscribed in the wanted direction;
+// ownClient is the editor's other client, left out as well.
+template <typename Visit>
+void EachPort(snd_seq_t* seq, int ownClient, bool destinations, Visit visit) {
     snd_seq_client_info_t* client;
     snd_seq_port_info_t* port;
     snd_seq_client_info_alloca(&client);
@@ -32,7 +34,7 @@ template <typename Visit> void EachPort(snd_seq_t* seq, bool destinations, Visit
     snd_seq_client_info_set_client(client, -1);
     while (snd_seq_query_next_client(seq, client) >= 0) {
         const int id = snd_seq_client_info_get_client(client);
-        if (id == own || id == SND_SEQ_CLIENT_SYSTEM)
+        if (id == own || id == ownClient || id == SND_SEQ_CLIENT_SYSTEM)
             continue;
         snd_seq_port_info_set_client(port, id);
         snd_seq_port_info_set_port(port, -1);
@@ -47,9 +49,9 @@ template <typename Visit> void EachPort(snd_seq_t* seq, bool destinations, Visit
     }
 }
 
-Address Find(snd_seq_t* seq, bool destinations, const std::string& wanted) {
+Address Find(snd_seq_t* seq, int ownClient, bool destinations, const std::string& wanted) {
     Address found;
-    EachPort(seq, destinations, [&](const std::string& name, Address at) {
+    EachPort(seq, ownClient, destinations, [&](const std::string& name, Address at) {
         if (name == wanted && found.client < 0)
             found = at;
     });
@@ -97,15 +99,16 @@ AlsaMidi::~AlsaMidi() {
 
 std::vector<std::string> AlsaMidi::Ports(bool destinations) const {
     std::vector<std::string> names;
-    // Both of the editor's clients are left out: listing through one skips itself, and the
-    // other one's ports cannot be subscribed in that direction.
-    EachPort(destinations ? out_ : in_, destinations,
+    // Both of the editor's clients are left out.
+    snd_seq_t* lister = destinations ? out_ : in_;
+    snd_seq_t* other = destinations ? in_ : out_;
+    EachPort(lister, snd_seq_client_id(other), destinations,
              [&](const std::string& name, Address) { names.push_back(name); });
     return names;
 }
 
 void AlsaMidi::ConnectOutput(const std::string& port) {
-    const Address to = Find(out_, true, port);
+    const Address to = Find(out_, snd_seq_client_id(in_), true, port);
     if (to.client < 0)
         Fail(port, "the port is not there any more.");
     if (destClient_ >= 0)
@@ -136,7 +139,7 @@ void AlsaMidi::Send(const uint8_t* data, size_t size) {
 
 void AlsaMidi::ConnectInput(const std::string& port, Receiver receiver) {
     StopListening();
-    const Address from = Find(in_, false, port);
+    const Address from = Find(in_, snd_seq_client_id(out_), false, port);
     if (from.client < 0)
         Fail(port, "the port is not there any more.");
     if (sourceClient_ >= 0)

@@ -11,8 +11,9 @@ start)
     pidfile=$3
     log="${pidfile%.pid}.log"
     # Its own session, and no descriptor shared with the caller, so the test runner does
-    # not wait on it.
-    setsid jackd -n "$name" --no-realtime -d dummy -r 48000 -p 256 \
+    # not wait on it. Long periods and a long client timeout, so that on a busy machine a
+    # client that is late for a period is not thrown out.
+    setsid jackd -n "$name" --no-realtime -t 5000 -d dummy -r 48000 -p 1024 \
         </dev/null >"$log" 2>&1 &
     pid=$!
     echo "$pid" >"$pidfile"
