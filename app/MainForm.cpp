@@ -284,6 +284,10 @@ void TForm1::BuildMenu() {
         QKeySequence(Qt::Key_F5));
 
     QMenu* transfer = menuBar()->addMenu(QStringLiteral("&Send && Receive"));
+    QAction* ports = transfer->addAction(QStringLiteral("&MIDI Ports..."));
+    ports->setObjectName(QStringLiteral("MidiPorts1"));
+    connect(ports, &QAction::triggered, this, Guard([this] { MidiPorts1Click(); }));
+    transfer->addSeparator();
     add(transfer, SendThisPatch1, "SendThisPatch1", QStringLiteral("&Send This Patch"),
         QKeySequence(Qt::Key_F9));
     add(transfer, SendAllPatches1, "SendAllPatches1", QStringLiteral("Send &All Patches"),
@@ -447,18 +451,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::SendThisPatch1Click() {
-    SorryForm->ShowNotice();
-}
-void TForm1::SendAllPatches1Click() {
-    SorryForm->ShowNotice();
-}
-void TForm1::GetCurrentPatch1Click() {
-    SorryForm->ShowNotice();
-}
-void TForm1::GetAllPatches1Click() {
-    SorryForm->ShowNotice();
-}
 void TForm1::HelpClick() {}
 void TForm1::AboutClick() {
     AboutBox->ShowAbout();

@@ -142,7 +142,8 @@ class TForm1 : public QMainWindow {
     // View: the patch list window, made at its first showing.
     void PatchList1Click();
 
-    // Send & Receive and Help.
+    // Send & Receive (defined with the MIDI transfer) and Help.
+    void MidiPorts1Click();
     void SendThisPatch1Click();
     void SendAllPatches1Click();
     void GetCurrentPatch1Click();

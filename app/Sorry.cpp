@@ -9,18 +9,20 @@
 TSorryForm* SorryForm = nullptr;
 
 TSorryForm::TSorryForm(QWidget* owner) : QDialog(owner) {
-    SetUpDialogWindow(this, "SorryForm", QStringLiteral("   : ("), {447, 73}, 13);
+    SetUpDialogWindow(this, "SorryForm", QStringLiteral("   : ("), {447, 101}, 13);
 
-    Label1 =
-        new QLabel(QStringLiteral("Sorry, MIDI is not yet implemented in this version."), this);
+    Label1 = new QLabel(QStringLiteral("No MIDI ports found. Connect the patch bay's MIDI "
+                                       "interface, or start ALSA or a JACK server."),
+                        this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(Typeface(QStringLiteral("Times New Roman"), 20));
-    Label1->setGeometry(8, 8, 431, 24);
+    Label1->setGeometry(8, 6, 431, 52);
     Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
 
     CloseButton = new QPushButton(QStringLiteral("Damn..."), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setGeometry(184, 40, 75, 25);
+    CloseButton->setGeometry(184, 68, 75, 25);
     CloseButton->setDefault(true);
     connect(CloseButton, &QPushButton::clicked, this, &TSorryForm::CloseButtonClick);
 }

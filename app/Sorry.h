@@ -1,5 +1,5 @@
 #pragma once
-// The notice shown by the Send & Receive commands: MIDI transfer is not implemented.
+// The notice shown by the Send & Receive commands when there is no MIDI system to use.
 
 #include <QDialog>
 

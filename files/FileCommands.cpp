@@ -3,6 +3,7 @@
 
 #include "app/MainForm.h"
 #include "editor/PatchSetEdit.h"
+#include "files/ChecksumQuestion.h"
 #include "files/FileAccess.h"
 #include "files/SysExImage.h"
 #include "model/IntText.h"
@@ -49,6 +50,16 @@ QByteArray ToBytes(const Bytes& image) {
 
 } // namespace
 
+bool ConfirmChecksumMismatch(QWidget* parent, const SysExImage& image, const QString& what,
+                             const QString& noun) {
+    return MessageBox::AskYesNo(
+        parent, QStringLiteral("Checksum mismatch"),
+        QStringLiteral("The checksum of %1 does not match its contents: expected %2, found %3. "
+                       "The %4 may be damaged.\n\nLoad it anyway?")
+            .arg(what, QString::fromStdString(HexByte(image.expectedChecksum)),
+                 QString::fromStdString(HexByte(image.foundChecksum)), noun));
+}
+
 void TForm1::Open1Click() {
     const QString path = FileDialog::GetOpenFileName(this, OpenDialog());
     if (!path.isEmpty())
@@ -79,12 +90,8 @@ void TForm1::OpenFile(const QString& path) {
             Refuse(path, e.what());
         }
         if (!image.checksumMatches() &&
-            !MessageBox::AskYesNo(
-                this, QStringLiteral("Checksum mismatch"),
-                QStringLiteral("The checksum of \"%1\" does not match its contents: expected %2, "
-                               "found %3. The file may be damaged.\n\nLoad it anyway?")
-                    .arg(path, QString::fromStdString(HexByte(image.expectedChecksum)),
-                         QString::fromStdString(HexByte(image.foundChecksum)))))
+            !ConfirmChecksumMismatch(this, image, QLatin1Char('"') + path + QLatin1Char('"'),
+                                     QStringLiteral("file")))
             return;
         const QString name = QFileInfo(path).fileName();
         if (image.singlePatch()) {

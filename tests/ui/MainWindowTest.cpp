@@ -153,7 +153,8 @@ class MainWindowTest : public QObject {
         QVERIFY(Errors().isEmpty()); // a cancelled dialog is silent
     }
 
-    void sendAndReceiveKeysShowOneNoticeAndChangeNothing() {
+    // With no MIDI system the notice says what is missing and what to do.
+    void withoutMidiSendAndReceiveKeysShowOneNoticeSayingWhatIsMissing() {
         Patches[0].patchName = "KEEP";
         const PatchSet before = Patches;
         for (Qt::Key key : {Qt::Key_F9, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12, Qt::Key_F9}) {
@@ -162,7 +163,8 @@ class MainWindowTest : public QObject {
             QVERIFY(SorryForm->isVisible());
         }
         QCOMPARE(SorryForm->Label1->text(),
-                 QStringLiteral("Sorry, MIDI is not yet implemented in this version."));
+                 QStringLiteral("No MIDI ports found. Connect the patch bay's MIDI interface, "
+                                "or start ALSA or a JACK server."));
         QCOMPARE(SorryForm->windowTitle(), QStringLiteral("   : ("));
         int notices = 0;
         for (QWidget* w : QApplication::topLevelWidgets())

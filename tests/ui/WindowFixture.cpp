@@ -16,6 +16,21 @@ QStringList& Errors() {
     return errors;
 }
 
+namespace {
+
+// The transport the next session takes.
+std::unique_ptr<FakeMidiTransport>& NextMidi() {
+    static std::unique_ptr<FakeMidiTransport> next;
+    return next;
+}
+
+} // namespace
+
+FakeMidiTransport* InstallFakeMidi() {
+    NextMidi() = std::make_unique<FakeMidiTransport>();
+    return NextMidi().get();
+}
+
 void StartEditor() {
     for (Patch& p : Patches) {
         p = Patch();
@@ -26,6 +41,14 @@ void StartEditor() {
     ClipboardPatch = Patch();
     Errors().clear();
     SetExceptionRecorder([](const QString& message) { Errors() << message; });
+    NextMidi().reset();
+    SetMidiTransportMaker([]() -> std::unique_ptr<MidiTransport> {
+        if (NextMidi())
+            return std::move(NextMidi());
+        auto none = std::make_unique<FakeMidiTransport>();
+        none->system = false;
+        return none;
+    });
     CreateApplicationWindows();
     Form1->show();
     if (!QTest::qWaitForWindowActive(Form1))

@@ -2,6 +2,7 @@
 // What every window test needs: the four windows created fresh on an empty patch set, the
 // main window shown and active, and the error box replaced by a recorder.
 
+#include "FakeMidiTransport.h"
 #include "app/MainForm.h"
 #include "toolkit/StringGrid.h"
 
@@ -35,6 +36,9 @@ void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text);
 void PressKey(int key);
 // Gives the main window the focus back after another window took it.
 void ActivateMainWindow();
+// The MIDI system the next MIDI command finds: an in-memory one, set up by the test. Until a
+// test calls this, the editor finds no MIDI system at all, so no test touches real MIDI.
+FakeMidiTransport* InstallFakeMidi();
 // Makes the connection in the model directly, as loading a file would.
 void Connect(Patch& patch, int input, int output);
 

@@ -1,0 +1,28 @@
+// The Send & Receive menu: MIDI Ports, and sending and getting dumps of one patch or all.
+
+#include "app/MainForm.h"
+#include "midi/MidiSession.h"
+
+void TForm1::MidiPorts1Click() {
+    MidiSession::Of(this)->ChoosePorts();
+}
+
+void TForm1::SendThisPatch1Click() {
+    StoreTypedEdits();
+    MidiSession::Of(this)->SendDump(BuildSinglePatchImage(CurrentPatch()), currentPatch + 1,
+                                    QStringLiteral("patch %1").arg(currentPatch + 1));
+}
+
+void TForm1::SendAllPatches1Click() {
+    StoreTypedEdits();
+    MidiSession::Of(this)->SendDump(BuildAllPatchesImage(Patches), 1,
+                                    QStringLiteral("all patches"));
+}
+
+void TForm1::GetCurrentPatch1Click() {
+    MidiSession::Of(this)->GetDump(DumpKind::OnePatch);
+}
+
+void TForm1::GetAllPatches1Click() {
+    MidiSession::Of(this)->GetDump(DumpKind::AllPatches);
+}

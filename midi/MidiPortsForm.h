@@ -1,0 +1,44 @@
+#pragma once
+// "MIDI Ports": where the dumps go and where they come from. Two lists, the output
+// destinations and the input sources of the ALSA sequencer and the JACK server.
+
+#include "midi/MidiTransport.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class TMidiPortsForm : public QDialog {
+    Q_OBJECT
+  public:
+    enum class Need { Nothing, Output, Input };
+
+    // Lists the transport's ports; the current choices are selected again when they are
+    // still there, and a list with exactly one entry has it selected. The list the
+    // command needs has the focus, and OK is only possible once it has a selection.
+    TMidiPortsForm(MidiTransport& transport, Need need, const std::optional<MidiPort>& output,
+                   const std::optional<MidiPort>& input, QWidget* owner);
+
+    std::optional<MidiPort> ChosenOutput() const;
+    std::optional<MidiPort> ChosenInput() const;
+
+    void RefreshButtonClick();
+
+  private:
+    void Fill(const std::optional<MidiPort>& output, const std::optional<MidiPort>& input);
+    void UpdateOkButton();
+
+    MidiTransport& transport_;
+    Need need_;
+    QList<MidiPort> outputs_;
+    QList<MidiPort> inputs_;
+    QListWidget* outputList_ = nullptr;
+    QListWidget* inputList_ = nullptr;
+    QLabel* outputNone_ = nullptr;
+    QLabel* inputNone_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+};

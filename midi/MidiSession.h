@@ -1,0 +1,94 @@
+#pragma once
+// The Send & Receive commands' state for one run of the main window: the chosen ports,
+// a dump on its way out (paced to the wire by timers, so the window stays responsive) and
+// the wait for a dump coming in.
+
+#include "midi/DumpReceiver.h"
+#include "midi/MidiPortsForm.h"
+#include "midi/MidiStream.h"
+#include "midi/MidiTransport.h"
+#include "midi/Pacer.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class TForm1;
+
+class MidiSession : public QObject {
+    Q_OBJECT
+  public:
+    // The main window's session, made on first use.
+    static MidiSession* Of(TForm1* form);
+    explicit MidiSession(TForm1* form);
+    ~MidiSession() override;
+
+    // The MIDI Ports command.
+    void ChoosePorts();
+    // Sends a single-patch or all-patches image; what names it for the user.
+    void SendDump(const Bytes& image, int firstPatchNumber, const QString& what);
+    // Waits for a dump of the given kind from the chosen source.
+    void GetDump(DumpKind kind);
+
+    // A send shows its progress once it has taken this long.
+    static constexpr int kProgressDelayMs = 500;
+
+  private:
+    bool MidiSystemOrNotice();
+    void AskForPorts(TMidiPortsForm::Need need, std::function<void()> then);
+
+    void StartSending(const Bytes& image, const QString& what);
+    void PaceStep();
+    void ShowProgress();
+    void UpdateProgress();
+    void CancelSending();
+    void EndSending();
+
+    void StartWaiting(DumpKind kind);
+    void Arrived(const QByteArray& bytes);
+    // False once the dump was taken or the wait ended.
+    bool Judge(const MidiMessage& message);
+    void AddIgnored(const QString& reason);
+    void UpdateWaitCounts();
+    void EndWait();
+
+    TForm1* form_;
+    std::unique_ptr<MidiTransport> transport_;
+    std::optional<MidiPort> output_;
+    std::optional<MidiPort> input_;
+
+    // Sending.
+    Pacer pacer_;
+    SteadyWireClock clock_;
+    QTimer paceTimer_;
+    QTimer progressDelay_;
+    bool sending_ = false;
+    QString sendingWhat_;
+    QString sendingTo_;
+    QPointer<QDialog> progress_;
+    QLabel* progressText_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+
+    // Waiting.
+    QPointer<QDialog> wait_;
+    DumpKind awaited_ = DumpKind::OnePatch;
+    MidiMessageAssembler assembler_;
+    QElapsedTimer waited_;
+    QTimer waitTick_;
+    QLabel* waitedLabel_ = nullptr;
+    QLabel* shortLabel_ = nullptr;
+    QListWidget* ignoredList_ = nullptr;
+    int shortMessages_ = 0;
+    bool deciding_ = false;
+    QList<QByteArray> heldBack_;
+    QMetaObject::Connection receiving_;
+};

@@ -1,0 +1,384 @@
+// The Send & Receive commands over an in-memory MIDI system: choosing ports, sending the
+// bytes Save writes (paced, with progress and Cancel), refusing values a dump cannot carry,
+// waiting for a dump and applying it as File > Open would, and failures that change nothing.
+
+#include "WindowFixture.h"
+#include "app/Sorry.h"
+#include "files/SysExImage.h"
+#include "midi/MidiPortsForm.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Fixture;
+
+namespace {
+
+MidiPort Jack(const char* name) {
+    return {MidiPort::System::Jack, QString::fromLatin1(name)};
+}
+MidiPort Alsa(const char* name) {
+    return {MidiPort::System::Alsa, QString::fromLatin1(name)};
+}
+
+QByteArray ToBytes(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// The visible top-level window of that name, or null.
+template <typename T = QDialog> T* Shown(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return qobject_cast<T*>(w);
+    return nullptr;
+}
+
+// A key pressed in a window goes to the control of it that has the focus.
+void PressIn(QWidget* window, Qt::Key key) {
+    if (!window)
+        qFatal("no window to press a key in");
+    QWidget* control = window->focusWidget();
+    QTest::keyClick(control ? control : window, key);
+}
+
+QByteArray SavedBy(QAction* command) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("saved.syx"));
+    FileDialog::SetNextFileName(path);
+    command->trigger();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("the save wrote nothing");
+    return file.readAll();
+}
+
+} // namespace
+
+class MidiCommandsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { StartEditor(); }
+    void cleanup() { StopEditor(); }
+
+    void midiPortsComesFirstInTheMenu() {
+        QList<QAction*> items;
+        for (QAction* menu : Form1->menuBar()->actions())
+            if (menu->text() == QStringLiteral("&Send && Receive"))
+                items = menu->menu()->actions();
+        QVERIFY(items.size() >= 6);
+        QCOMPARE(items[0]->text(), QStringLiteral("&MIDI Ports..."));
+        QCOMPARE(items[0]->objectName(), QStringLiteral("MidiPorts1"));
+        QVERIFY(items[1]->isSeparator());
+        QCOMPARE(items[2], Form1->SendThisPatch1);
+    }
+
+    void portsDialogListsBothSystemsAndTheChoiceLasts() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Alsa("UM-ONE:UM-ONE MIDI 1"), Jack("synth:midi_in")};
+        midi->sources = {Jack("system:midi_capture_1")};
+        Form1->findChild<QAction*>(QStringLiteral("MidiPorts1"))->trigger();
+        auto* ports = Shown<TMidiPortsForm>("MidiPortsForm");
+        QVERIFY(ports);
+        QCOMPARE(ports->windowTitle(), QStringLiteral("MIDI Ports"));
+        auto* outputs = Control<QListWidget>(ports, "OutputList");
+        auto* inputs = Control<QListWidget>(ports, "InputList");
+        QCOMPARE(outputs->count(), 2);
+        QCOMPARE(outputs->item(0)->text(), QStringLiteral("ALSA: UM-ONE:UM-ONE MIDI 1"));
+        QCOMPARE(outputs->item(1)->text(), QStringLiteral("JACK: synth:midi_in"));
+        QVERIFY(outputs->selectedItems().isEmpty()); // two to choose from: none chosen for you
+        QCOMPARE(inputs->selectedItems().size(), 1); // the only source is
+        QVERIFY(Control<QPushButton>(ports, "OKButton")->isDefault());
+
+        // A port plugged in while the dialog is open appears on Refresh.
+        midi->destinations.append(Jack("late:in"));
+        QTest::mouseClick(Control<QPushButton>(ports, "RefreshButton"), Qt::LeftButton);
+        QCOMPARE(outputs->count(), 3);
+
+        outputs->setFocus();
+        outputs->setCurrentRow(0);
+        QTest::keyClick(outputs, Qt::Key_Down); // the user picks the second with the keyboard
+        PressIn(ports, Qt::Key_Return);
+        QTRY_VERIFY(!Shown("MidiPortsForm"));
+
+        // F9 now sends there without asking again.
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QVERIFY(!Shown("MidiPortsForm"));
+        QTRY_COMPARE(midi->SentBytes().size(), qsizetype(91));
+        QCOMPARE(midi->openDestination->name, QStringLiteral("synth:midi_in"));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    void cancellingThePortsDialogSendsNothing() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("a:in"), Jack("b:in")};
+        QTest::keyClick(Form1, Qt::Key_F10);
+        auto* ports = Shown("MidiPortsForm");
+        QVERIFY(ports);
+        QVERIFY(!Control<QPushButton>(ports, "OKButton")->isEnabled()); // nothing chosen yet
+        PressIn(ports, Qt::Key_Escape);
+        QTRY_VERIFY(!Shown("MidiPortsForm"));
+        QTest::qWait(50);
+        QVERIFY(midi->pieces.isEmpty());
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // One destination is preselected and has the focus, so F9 then Enter sends; what goes
+    // out is what Save Current Patch writes, typed edits included.
+    void sendThisPatchSendsWhatSaveWritesWithEnter() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("patchbay:in")};
+        GoToPatch7();
+        Form1->SongName->setFocus();
+        Form1->SongName->selectAll();
+        QTest::keyClicks(Form1->SongName, QStringLiteral("SENT NAME"));
+        QTest::keyClick(Form1, Qt::Key_F9);
+        auto* ports = Shown("MidiPortsForm");
+        QVERIFY(ports);
+        auto* outputs = Control<QListWidget>(ports, "OutputList");
+        QCOMPARE(outputs->selectedItems().size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(outputs));
+        QTest::keyClick(outputs, Qt::Key_Return);
+        QTRY_COMPARE(midi->SentBytes().size(), qsizetype(91));
+        QCOMPARE(Patches[6].patchName, std::string("SENT NAME"));
+        QCOMPARE(midi->SentBytes(), SavedBy(Form1->SaveCurrentPatch1));
+        QCOMPARE(midi->pieces.size(), qsizetype(1));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // All patches go out in pieces no larger than the driver takes, no faster than the wire
+    // (1.33 s), with a progress dialog after half a second, while the window keeps running.
+    void sendAllPatchesIsPacedWithProgressAndStaysResponsive() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Alsa("UM-ONE:UM-ONE MIDI 1")};
+        midi->pieceSize = 256;
+        Patches[0].patchName = "FIRST";
+        Patches[49].patchName = "LAST";
+        const QByteArray saved = SavedBy(Form1->Save1);
+
+        QElapsedTimer clock;
+        qint64 longestGap = 0;
+        qint64 lastTick = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        QTest::keyClick(Form1, Qt::Key_F10);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        clock.start();
+        tick.start(10);
+        bool progressSeen = false;
+        qint64 progressAt = -1;
+        while (midi->SentBytes().size() < saved.size() && clock.elapsed() < 5000) {
+            QTest::qWait(5);
+            if (!progressSeen && Shown("SendProgress")) {
+                progressSeen = true;
+                progressAt = clock.elapsed();
+                QVERIFY(Control<QLabel>(Shown("SendProgress"), "ProgressText")
+                            ->text()
+                            .contains(QStringLiteral("of 4158 bytes")));
+            }
+        }
+        QTRY_VERIFY(!Shown("SendProgress")); // gone once the wire has carried the last byte
+        const qint64 took = clock.elapsed();
+        QCOMPARE(midi->SentBytes(), saved);
+        for (const QByteArray& piece : midi->pieces)
+            QVERIFY(piece.size() <= 256);
+        QVERIFY2(took >= 1330, qPrintable(QString::number(took)));
+        QVERIFY(progressSeen);
+        QVERIFY2(progressAt >= 450 && progressAt < 1000, qPrintable(QString::number(progressAt)));
+        QVERIFY2(longestGap < 200, qPrintable(QString::number(longestGap)));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    void cancelEndsThePartlySentDumpWithF7() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Alsa("UM-ONE:UM-ONE MIDI 1")};
+        midi->pieceSize = 256;
+        QTest::keyClick(Form1, Qt::Key_F10);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_VERIFY(Shown("SendProgress"));
+        QTest::mouseClick(Control<QPushButton>(Shown("SendProgress"), "CancelButton"),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!Shown("SendProgress"));
+        const qsizetype sent = midi->SentBytes().size();
+        QCOMPARE(midi->pieces.last(), QByteArray("\xF7", 1));
+        QVERIFY(sent < 4158);
+        QCOMPARE((sent - 1) % 256, 0); // whole pieces, then the closing byte
+        QTest::qWait(300);
+        QCOMPARE(midi->SentBytes().size(), sent); // nothing more goes
+        QVERIFY(Errors().isEmpty());
+    }
+
+    void aValueADumpCannotCarryIsNamedAndNothingIsSent() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("patchbay:in")};
+        Patches[11].procA.setTranspose(-5);
+        const PatchSet before = Patches;
+        QTest::keyClick(Form1, Qt::Key_F10);
+        QVERIFY(!Shown("MidiPortsForm"));
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY2(Errors()[0].contains(
+                     QStringLiteral("Patch 12 holds a value that a MIDI dump cannot carry: its "
+                                    "processor A transposition is -5 (byte FBh)")),
+                 qPrintable(Errors()[0]));
+        QVERIFY(midi->pieces.isEmpty());
+        QVERIFY(Patches == before);
+    }
+
+    void aVanishedDestinationIsNamedAndNothingChanges() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("patchbay:in")};
+        QTest::keyClick(Form1, Qt::Key_F9);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_COMPARE(midi->pieces.size(), qsizetype(1));
+        Patches[0].patchName = "KEEP";
+        const PatchSet before = Patches;
+
+        midi->destinations.clear(); // unplugged
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY2(Errors()[0].contains(QStringLiteral("JACK: patchbay:in")),
+                 qPrintable(Errors()[0]));
+
+        midi->destinations = {Jack("patchbay:in")};
+        midi->sendFailure = QStringLiteral("JACK: patchbay:in: sending failed.");
+        QTest::qWait(40); // the wire is free again
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QTRY_COMPARE(Errors().size(), 2);
+        QVERIFY(Errors()[1].contains(QStringLiteral("JACK: patchbay:in")));
+        QCOMPARE(midi->pieces.size(), qsizetype(1));
+        QVERIFY(Patches == before);
+    }
+
+    // Get Current Patch: other messages are listed with their reasons and the wait goes on;
+    // the dump, in whatever pieces it comes, replaces the current patch only.
+    void getCurrentPatchIgnoresOthersAndTakesTheDump() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        GoToPatch7();
+        Patch sent;
+        sent.patchName = "FROM DEV";
+        Fixture::Connect(sent, 2, 5);
+        const QByteArray dump = ToBytes(BuildSinglePatchImage(sent));
+        Patches[5].patchName = "NEIGHBOUR";
+        PatchSet expected = Patches;
+
+        QTest::keyClick(Form1, Qt::Key_F11);
+        auto* ports = Shown("MidiPortsForm");
+        QVERIFY(ports);
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(Control<QListWidget>(ports, "InputList")));
+        PressIn(ports, Qt::Key_Return);
+        QTRY_VERIFY(Shown("DumpWaitForm"));
+        QDialog* wait = Shown("DumpWaitForm");
+        QCOMPARE(wait->windowTitle(), QStringLiteral("Waiting for a dump from the patch bay"));
+        QVERIFY(Control<QLabel>(wait, "WaitText")->text().contains(QStringLiteral("patch 7")));
+        auto* ignored = Control<QListWidget>(wait, "IgnoredList");
+
+        midi->Deliver(QByteArray("\xF8\xFE", 2)); // clock, active sensing
+        midi->Deliver(QByteArray("\xF0\x43\x10\x4C\x00\xF7", 6));
+        midi->Deliver(ToBytes(BuildAllPatchesImage(Patches)));
+        QTRY_COMPARE(ignored->count(), 2);
+        QVERIFY(ignored->item(0)->text().contains(QStringLiteral("another maker")));
+        QVERIFY(ignored->item(1)->text().contains(QStringLiteral("all 50 patches")));
+        QVERIFY(Control<QLabel>(wait, "ShortCount")->text().endsWith(QStringLiteral(": 2")));
+        QVERIFY(Patches == expected);
+
+        midi->Deliver(dump.left(40));
+        midi->Deliver(QByteArray("\xF8", 1) + dump.mid(40));
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QCOMPARE(Patches[6].patchName, std::string("FROM DEV  "));
+        QCOMPARE(Patches[6].connections.size(), size_t{10});
+        QCOMPARE(Patches[6].connections[5].inputIndex, 2);
+        expected[6] = Patches[6];
+        QVERIFY(Patches == expected); // no other patch touched
+        QCOMPARE(Form1->SongName->text().trimmed(), QStringLiteral("FROM DEV"));
+        QVERIFY(!midi->openSource); // listening ends with the wait
+        QVERIFY(Errors().isEmpty());
+    }
+
+    void getAllPatchesAsksAboutABadChecksumLikeOpen() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        PatchSet incoming;
+        incoming[0].patchName = "ONE";
+        incoming[49].patchName = "FIFTY";
+        Bytes damaged = BuildAllPatchesImage(incoming);
+        damaged[4156] ^= 0x01;
+        const PatchSet before = Patches;
+
+        QTest::keyClick(Form1, Qt::Key_F12);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_VERIFY(Shown("DumpWaitForm"));
+        MessageBox::SetNextAnswer(false);
+        midi->Deliver(ToBytes(damaged));
+        QTRY_COMPARE(Control<QListWidget>(Shown("DumpWaitForm"), "IgnoredList")->count(), 1);
+        QVERIFY(MessageBox::LastQuestion().startsWith(
+            QStringLiteral("The checksum of the dump from JACK: patchbay:out does not match its "
+                           "contents")));
+        QVERIFY(Patches == before);
+
+        MessageBox::SetNextAnswer(true);
+        midi->Deliver(ToBytes(damaged));
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QCOMPARE(Patches[49].patchName, std::string("FIFTY     "));
+        QCOMPARE(Patches[0].patchName, std::string("ONE       "));
+    }
+
+    void cancellingTheWaitChangesNothing() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        Patches[0].patchName = "KEEP";
+        const PatchSet before = Patches;
+        QTest::keyClick(Form1, Qt::Key_F12);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_VERIFY(Shown("DumpWaitForm"));
+        QTest::mouseClick(Control<QPushButton>(Shown("DumpWaitForm"), "CancelButton"),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QVERIFY(!midi->openSource);
+        midi->openSource = midi->sources[0]; // even if bytes still came in
+        midi->Deliver(ToBytes(BuildAllPatchesImage(PatchSet())));
+        QTest::qWait(50);
+        QVERIFY(Patches == before);
+        QVERIFY(Errors().isEmpty());
+    }
+
+    void aVanishedSourceIsNamedAndNoWaitBegins() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Alsa("UM-ONE:UM-ONE MIDI 1")};
+        QTest::keyClick(Form1, Qt::Key_F11);
+        auto* ports = Shown("MidiPortsForm");
+        midi->sources.clear(); // unplugged while the dialog was open
+        PressIn(ports, Qt::Key_Return);
+        QTRY_COMPARE(Errors().size(), 1);
+        QVERIFY(Errors()[0].contains(QStringLiteral("ALSA: UM-ONE:UM-ONE MIDI 1")));
+        QVERIFY(!Shown("DumpWaitForm"));
+    }
+
+  private:
+    static void GoToPatch7() {
+        Form1->GoToPatch(6);
+        QCOMPARE(Form1->currentPatch, 6);
+    }
+};
+
+QTEST_MAIN(MidiCommandsTest)
+#include "MidiCommandsTest.moc"
