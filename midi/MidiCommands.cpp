@@ -9,8 +9,8 @@ void TForm1::MidiPorts1Click() {
 
 void TForm1::SendThisPatch1Click() {
     StoreTypedEdits();
-    MidiSession::Of(this)->SendDump(BuildSinglePatchImage(CurrentPatch()), currentPatch + 1,
-                                    QStringLiteral("patch %1").arg(currentPatch + 1));
+    MidiSession::Of(this)->SendDump(BuildSinglePatchImage(CurrentPatch()), currentPatch_ + 1,
+                                    QStringLiteral("patch %1").arg(currentPatch_ + 1));
 }
 
 void TForm1::SendAllPatches1Click() {

@@ -227,7 +227,7 @@ void MidiSession::StartWaiting(DumpKind kind) {
         kind == DumpKind::OnePatch
             ? QStringLiteral("Start the dump of one patch on the patch bay now. It will replace "
                              "patch %1 here.")
-                  .arg(form_->currentPatch + 1)
+                  .arg(form_->currentPatch() + 1)
             : QStringLiteral("Start the dump of all patches on the patch bay now. It will "
                              "replace all 50 patches here.");
     auto* text =

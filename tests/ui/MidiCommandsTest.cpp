@@ -376,7 +376,7 @@ class MidiCommandsTest : public QObject {
   private:
     static void GoToPatch7() {
         Form1->GoToPatch(6);
-        QCOMPARE(Form1->currentPatch, 6);
+        QCOMPARE(Form1->currentPatch(), 6);
     }
 };
 
