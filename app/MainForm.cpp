@@ -124,6 +124,7 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     winId(); // the native window exists from here on, so its key presses can be watched
     windowHandle()->installEventFilter(this);
+    SongName->installEventFilter(this);
 }
 
 TForm1::~TForm1() {

@@ -119,6 +119,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (refused)
             return true;
     }
+    // Undo and Redo in the name box are the window's: what was typed becomes a step of its
+    // own and is undone like any other change (the box's own history is lost to its
+    // upper-casing anyway).
+    if (event->type() == QEvent::ShortcutOverride && watched == SongName) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if (press->matches(QKeySequence::Undo) || press->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -192,7 +192,8 @@ class UndoTest : public QObject {
         Form1->SongName->setFocus();
         Form1->SongName->selectAll();
         QTest::keyClicks(Form1->SongName, QStringLiteral("TYPED"));
-        Form1->Undo1->trigger(); // undoes the typing, which became a step of its own
+        // Ctrl+Z in the box undoes the typing, which becomes a step of its own.
+        QTest::keyClick(Form1->SongName, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Form1->SongName->text(), QStringLiteral("SET 3 3   "));
         QCOMPARE(Form1->Undo1->text(), QStringLiteral("&Undo Routing"));
         QCOMPARE(Form1->Redo1->text(), QStringLiteral("&Redo Patch Name"));
