@@ -22,8 +22,12 @@ long Characters(const std::string& text) {
     long count = 0;
     for (size_t i = 0; i < text.size(); ++count) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                                                        : lead < 0xF5 ? 4 : 0;
+        size_t length = lead < 0x80   ? 1
+                        : lead < 0xC2 ? 0
+                        : lead < 0xE0 ? 2
+                        : lead < 0xF0 ? 3
+                        : lead < 0xF5 ? 4
+                                      : 0;
         if (length == 0 || i + length > text.size())
             return -1;
         uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
