@@ -1,0 +1,288 @@
+#!/usr/bin/python3
+"""Start-up time and peak memory of the editor beside the Qt programs its users already run.
+
+Under a private Xvfb server, each program is launched several times, taking turns, as a
+user starts it. For each launch the script measures the time from launch until the
+program's first window is mapped (polling the server every millisecond for a viewable
+top-level window carrying the program's _NET_WM_PID), and its peak resident memory (VmHWM) once the window is up and the program has settled.
+Each program is then stopped by its process id, and the server as well.
+
+Usage: bench/peer-startup.py EDITOR [--runs N] [--settle SECONDS]
+       e.g. bench/peer-startup.py build/app/quelm-editor
+
+The peers run with a private HOME and XDG directories, no D-Bus session bus, no JACK
+server start-up and no PipeWire runtime directory, so they start from their defaults and
+do not start or talk to any audio server.
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PEERS = ["/usr/bin/qpwgraph", "/usr/bin/qjackctl"]
+
+
+def start_xvfb():
+    """Starts Xvfb on a free display number; returns the process and the display name."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                server.kill()
+                server.wait()
+                sys.exit("Xvfb did not start")
+            number += chunk
+    return server, ":" + number.decode().strip()
+
+
+def private_environment(display, root):
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith(("XDG_", "QT_", "JACK_", "PIPEWIRE_", "DBUS_", "WAYLAND_"))}
+    for name in ("home", "config", "data", "cache", "state", "runtime", "tmp"):
+        os.makedirs(os.path.join(root, name), mode=0o700, exist_ok=True)
+    env.update({
+        "DISPLAY": display,
+        "HOME": os.path.join(root, "home"),
+        "XDG_CONFIG_HOME": os.path.join(root, "config"),
+        "XDG_DATA_HOME": os.path.join(root, "data"),
+        "XDG_CACHE_HOME": os.path.join(root, "cache"),
+        "XDG_STATE_HOME": os.path.join(root, "state"),
+        "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
+        "TMPDIR": os.path.join(root, "tmp"),
+        "QT_QPA_PLATFORM": "xcb",
+        # No session bus: an unset address would make the D-Bus library launch its own daemon.
+        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(root, "no-bus"),
+        # A JACK client must not start a server for lack of one.
+        "JACK_NO_START_SERVER": "1",
+        "PIPEWIRE_RUNTIME_DIR": os.path.join(root, "runtime"),
+    })
+    return env
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                ("depth", ctypes.c_int), ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong),
+                ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+                ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                ("screen", ctypes.c_void_p)]
+
+
+POLL_PAUSE = 0.001
+IS_VIEWABLE = 2
+XA_CARDINAL = 6
+
+
+class WindowWatcher:
+    """Finds a process's mapped top-level windows over one open X connection.
+
+    A poll is a few round trips to the server, well under a millisecond, where starting a
+    helper program for each poll would cost more than the start-ups being measured.
+    Without a window manager, a program's top-level windows are children of the root.
+    """
+
+    def __init__(self, display):
+        x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                           ctypes.POINTER(XWindowAttributes)]
+        x.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong))]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # A window may vanish between listing and asking about it; the default handler
+        # would end this script on the resulting BadWindow error.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._handler = handler_type(lambda display, event: 0)
+        x.XSetErrorHandler.argtypes = [handler_type]
+        x.XSetErrorHandler(self._handler)
+        self.x = x
+        self.display = x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display}")
+        self.root = x.XDefaultRootWindow(self.display)
+        self.pid_atom = x.XInternAtom(self.display, b"_NET_WM_PID", 0)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def _pid_of(self, window):
+        actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+        items, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ulong)()
+        if self.x.XGetWindowProperty(self.display, window, self.pid_atom, 0, 1, 0, XA_CARDINAL,
+                                     ctypes.byref(actual_type), ctypes.byref(actual_format),
+                                     ctypes.byref(items), ctypes.byref(after),
+                                     ctypes.byref(data)) != 0:
+            return None
+        try:
+            return data[0] if items.value == 1 and actual_format.value == 32 else None
+        finally:
+            if data:
+                self.x.XFree(data)
+
+    def mapped(self, pid):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, self.root, ctypes.byref(root),
+                                 ctypes.byref(parent), ctypes.byref(children),
+                                 ctypes.byref(count)):
+            return False
+        try:
+            windows = [children[i] for i in range(count.value)]
+        finally:
+            if children:
+                self.x.XFree(children)
+        for window in windows:
+            attributes = XWindowAttributes()
+            if (self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
+                    and attributes.map_state == IS_VIEWABLE and self._pid_of(window) == pid):
+                return True
+        return False
+
+
+def peak_resident_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return -1
+
+
+def stop(process):
+    """Stops a launched program and anything it started in its session, by process group."""
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(3)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+    try:  # whatever it left behind in its group
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def launch_once(program, env, watcher, settle, log):
+    clock = time.monotonic()
+    process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=log,
+                               stderr=log, start_new_session=True)
+    try:
+        deadline = clock + 20
+        while not watcher.mapped(process.pid):
+            if process.poll() is not None:
+                raise RuntimeError(f"{program} exited with {process.returncode} before a window")
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{program} mapped no window within 20 s")
+            time.sleep(POLL_PAUSE)  # leave the CPU to the program being measured
+        milliseconds = (time.monotonic() - clock) * 1000
+        time.sleep(settle)
+        if process.poll() is not None:
+            raise RuntimeError(f"{program} exited with {process.returncode} while settling")
+        return milliseconds, peak_resident_kib(process.pid)
+    finally:
+        stop(process)
+
+
+def polling_cost(watcher, rounds=50):
+    """Median duration of one window poll: the resolution of the start-up figures."""
+    costs = []
+    for _ in range(rounds):
+        clock = time.monotonic()
+        watcher.mapped(os.getpid())
+        costs.append((time.monotonic() - clock) * 1000)
+    return statistics.median(costs)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("editor", help="path of the editor's executable")
+    parser.add_argument("--runs", type=int, default=7, help="launches of each program (>= 5)")
+    parser.add_argument("--settle", type=float, default=0.5,
+                        help="seconds between the first window and reading the peak memory")
+    args = parser.parse_args()
+    if args.runs < 5:
+        parser.error("--runs must be at least 5")
+    programs = [os.path.abspath(args.editor)] + PEERS
+    for program in programs:
+        if not os.access(program, os.X_OK):
+            sys.exit(f"not an executable: {program}")
+
+    root = tempfile.mkdtemp(prefix="peer-startup-")
+    server, display = start_xvfb()
+    results = {program: [] for program in programs}
+    watcher = None
+    try:
+        env = private_environment(display, root)
+        watcher = WindowWatcher(display)
+        cost = polling_cost(watcher)
+        with open(os.path.join(root, "programs.log"), "wb") as log:
+            for program in programs:  # a first, unmeasured launch fills the file cache
+                launch_once(program, env, watcher, 0.1, log)
+            for run in range(args.runs):
+                # Take turns, and rotate who goes first, so drift touches every program alike.
+                order = programs[run % len(programs):] + programs[:run % len(programs)]
+                for program in order:
+                    results[program].append(launch_once(program, env, watcher, args.settle, log))
+    finally:
+        if watcher:
+            watcher.close()
+        server.terminate()
+        try:
+            server.wait(5)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+    print(f"display {display}, {args.runs} launches each; one window poll takes {cost:.2f} ms, "
+          f"so start-up times are late by at most {cost + POLL_PAUSE * 1000:.1f} ms")
+    print(f"{'program':<14} {'start-up ms':>12} {'range':>15} {'peak MB':>9} {'range':>15}")
+    medians = {}
+    for program in programs:
+        times = [ms for ms, _ in results[program]]
+        memory = [kib / 1024 for _, kib in results[program]]
+        medians[program] = (statistics.median(times), statistics.median(memory))
+        print(f"{os.path.basename(program):<14} {medians[program][0]:>12.1f} "
+              f"{min(times):>7.1f}-{max(times):<7.1f} {medians[program][1]:>9.1f} "
+              f"{min(memory):>7.1f}-{max(memory):<7.1f}")
+    editor = programs[0]
+    for peer in PEERS:
+        print(f"editor / {os.path.basename(peer):<9} start-up {medians[editor][0] / medians[peer][0]:.2f}"
+              f"  peak memory {medians[editor][1] / medians[peer][1]:.2f}")
+
+
+if __name__ == "__main__":
+    main()
