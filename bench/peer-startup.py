@@ -244,6 +244,7 @@ def main():
     server, display = start_xvfb()
     results = {program: [] for program in programs}
     watcher = None
+    failures = []
     try:
         env = private_environment(display, root)
         watcher = WindowWatcher(display)
@@ -255,7 +256,15 @@ def main():
                 # Take turns, and rotate who goes first, so drift touches every program alike.
                 order = programs[run % len(programs):] + programs[:run % len(programs)]
                 for program in order:
-                    results[program].append(launch_once(program, env, watcher, args.settle, log))
+                    for attempt in range(3):
+                        try:
+                            results[program].append(
+                                launch_once(program, env, watcher, args.settle, log))
+                            break
+                        except RuntimeError as error:  # counted and shown, then tried again
+                            failures.append(str(error))
+                    else:
+                        sys.exit(f"{program} failed three launches in a row")
     finally:
         if watcher:
             watcher.close()
@@ -269,6 +278,8 @@ def main():
 
     print(f"display {display}, {args.runs} launches each; one window poll takes {cost:.2f} ms, "
           f"so start-up times are late by at most {cost + POLL_PAUSE * 1000:.1f} ms")
+    for failure in failures:
+        print("failed launch, tried again:", failure)
     print(f"{'program':<14} {'start-up ms':>12} {'range':>15} {'peak MB':>9} {'range':>15}")
     medians = {}
     for program in programs:
