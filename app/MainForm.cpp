@@ -360,20 +360,13 @@ void TForm1::ConnectHandlers() {
 // --- Undo, the set's file and closing ---------------------------------------------------
 
 void TForm1::ChangePatchSet(const QString& text, const std::function<void()>& change) {
-    const PatchSet before = Patches;
-    change();
-    PushPatchSetEdit(text, before, std::nullopt);
+    ChangePatchSet(text, change, std::nullopt);
 }
 
 void TForm1::ChangePatchSet(const QString& text, const std::function<void()>& change,
-                            const QString& newSetFile) {
+                            const std::optional<QString>& newSetFile) {
     const PatchSet before = Patches;
     change();
-    PushPatchSetEdit(text, before, newSetFile);
-}
-
-void TForm1::PushPatchSetEdit(const QString& text, const PatchSet& before,
-                              const std::optional<QString>& newSetFile) {
     auto edit = std::make_unique<PatchSetEdit>(this, text, before, Patches, currentPatch_);
     if (newSetFile && *newSetFile != setFile_) {
         edit->setSetFile(setFile_, *newSetFile);

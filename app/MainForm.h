@@ -167,11 +167,9 @@ class TForm1 : public QMainWindow {
     void ShowChangedPatch(int index);
     void SetSetFile(const QString& path);
     void UpdateTitle();
-    // Undoable forms of ChangePatchSet that also name the set's file.
+    // ChangePatchSet that also names the set's file (opening or erasing the whole set).
     void ChangePatchSet(const QString& text, const std::function<void()>& change,
-                        const QString& newSetFile);
-    void PushPatchSetEdit(const QString& text, const PatchSet& before,
-                          const std::optional<QString>& newSetFile);
+                        const std::optional<QString>& newSetFile);
     // Whether the grids show other entries than the current patch holds: typed text.
     bool ChainGridsEdited();
     // Stores the grids when they hold typed text.

@@ -30,12 +30,6 @@ QByteArray ReadAll(const QString& path) {
     return f.readAll();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 void Run(QAction* command, const QString& path) {
     FileDialog::SetNextFileName(path);
     command->trigger();

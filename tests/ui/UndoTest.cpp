@@ -49,12 +49,6 @@ QByteArray FilledSetFile(int seed) {
                       static_cast<qsizetype>(image.size()));
 }
 
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 void Run(QAction* command, const QString& path = {}) {
     FileDialog::SetNextFileName(path);
     command->trigger();
@@ -78,7 +72,7 @@ class UndoTest : public QObject {
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(folder_.isValid());
         QDir(folder_.path()).rmdir(QStringLiteral("studio.syx")); // left by a failed case
-        Write(folder_.filePath(QStringLiteral("studio.syx")), FilledSetFile(3));
+        WriteAll(folder_.filePath(QStringLiteral("studio.syx")), FilledSetFile(3));
         Run(Form1->Open1, folder_.filePath(QStringLiteral("studio.syx")));
         Form1->undoStack()->clear(); // every case starts from this set, with no history
         PressKey(Qt::Key_Up);
@@ -91,10 +85,10 @@ class UndoTest : public QObject {
         Patch one;
         one.patchName = "SINGLE";
         const Bytes oneImage = BuildSinglePatchImage(one);
-        Write(single, QByteArray(reinterpret_cast<const char*>(oneImage.data()),
-                                 static_cast<qsizetype>(oneImage.size())));
+        WriteAll(single, QByteArray(reinterpret_cast<const char*>(oneImage.data()),
+                                    static_cast<qsizetype>(oneImage.size())));
         const QString other = folder_.filePath(QStringLiteral("other.syx"));
-        Write(other, FilledSetFile(7));
+        WriteAll(other, FilledSetFile(7));
 
         const struct {
             const char* undoText;
@@ -159,7 +153,7 @@ class UndoTest : public QObject {
     void openingASynthDefinitionIsUndoneToTheBoxesItChanged() {
         Form1->synthInEdits[0]->setText(QStringLiteral("Old Keys"));
         const QString path = folder_.filePath(QStringLiteral("studio.dat"));
-        Write(path, "IN1:Grand,1\r\nOUT4:Drums,10\r\n");
+        WriteAll(path, "IN1:Grand,1\r\nOUT4:Drums,10\r\n");
         Run(Form1->Open1, path);
         QCOMPARE(Form1->synthInEdits[0]->text(), QStringLiteral("Grand"));
         QCOMPARE(Form1->chanOutEdits[3]->text(), QStringLiteral("10"));

@@ -4,6 +4,7 @@
 #include "toolkit/HandlerGuard.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
@@ -80,6 +81,12 @@ void ActivateMainWindow() {
     Form1->activateWindow();
     if (!QTest::qWaitForWindowActive(Form1))
         qFatal("main window did not become active again");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 void Connect(Patch& patch, int input, int output) {

@@ -39,6 +39,8 @@ void ActivateMainWindow();
 // The MIDI system the next MIDI command finds: an in-memory one, set up by the test. Until a
 // test calls this, the editor finds no MIDI system at all, so no test touches real MIDI.
 FakeMidiTransport* InstallFakeMidi();
+// Writes a file whole, as another program would leave it; fails the test otherwise.
+void WriteAll(const QString& path, const QByteArray& bytes);
 // Makes the connection in the model directly, as loading a file would.
 void Connect(Patch& patch, int input, int output);
 
