@@ -7,13 +7,21 @@
 #include "app/MainForm.h"
 #include "files/FileAccess.h"
 #include "files/SysExImage.h"
+#include "midi/MidiPortsForm.h"
+#include "midi/MidiSession.h"
+#include "midi/MidiTransport.h"
+#include "midi/Pacer.h"
 #include "testsupport/FullPatchSet.h"
 
+#include "JackPeer.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QProcess>
 #include <QSaveFile>
@@ -25,7 +33,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -221,6 +232,266 @@ void NavigateUp(benchmark::State& state) {
     }
 }
 
+// --- MIDI: the all-patches dump paced to the wire, and a dump arriving over JACK -----------
+
+// Times of single runs, for the medians in the table after the runs.
+std::map<std::string, std::vector<double>> samples;
+// Why a figure could not be taken at all (no JACK server, for one): shown, never counted.
+std::map<std::string, std::string> skipped;
+
+using SteadyClock = std::chrono::steady_clock;
+
+double SecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The full set with every value a SysEx data byte can carry (below 80h), as the patch bay
+// sends and receives it.
+PatchSet SendablePatchSet() {
+    PatchSet set = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
+    for (size_t p = 0; p < kPatchCount; ++p) {
+        for (size_t i = 0; i < kChainEntryCount; ++i)
+            set[p].chainPatch[i] = std::to_string((p * 8 + i) % 128);
+        for (ProcessorBlock* block : {&set[p].procA, &set[p].procB})
+            for (int k = 0; k < ProcessorBlock::kSize; ++k)
+                block->setByte(k, block->byte(k) & 0x7F);
+    }
+    return set;
+}
+
+// A MIDI system with one destination that takes every piece at once and counts it, so the
+// time measured is the pacing's own.
+class CountingTransport : public MidiTransport {
+  public:
+    explicit CountingTransport(size_t pieceSize) : pieceSize_(pieceSize) {}
+    size_t pieces = 0;
+    size_t bytes = 0;
+    size_t largest = 0;
+
+    static MidiPort Port() { return {MidiPort::System::Alsa, QStringLiteral("Counter:in")}; }
+    bool HasMidiSystem() override { return true; }
+    QList<MidiPort> Destinations() override { return {Port()}; }
+    QList<MidiPort> Sources() override { return {}; }
+    void OpenDestination(const MidiPort&) override {}
+    size_t PieceSize() const override { return pieceSize_; }
+    void Send(const uint8_t*, size_t size) override {
+        ++pieces;
+        bytes += size;
+        largest = std::max(largest, size);
+    }
+    void OpenSource(const MidiPort& port) override {
+        throw MidiError(port.Label().toStdString() + ": no sources here.");
+    }
+    void CloseSource() override {}
+
+  private:
+    size_t pieceSize_;
+};
+
+// Checks what the transport took: every byte of every run, in pieces no larger than asked.
+bool TookWholeDumps(const CountingTransport& transport, size_t runs, size_t pieceSize) {
+    const size_t largest = pieceSize == 0 ? size_t{kAllPatchesImageSize} : pieceSize;
+    return transport.bytes == kAllPatchesImageSize * runs && transport.largest == largest;
+}
+
+// The pacer itself on the steady clock, in pieces of range(0) bytes (0: whole), from the
+// start of the send until the wire has carried the last byte.
+void PaceDump(benchmark::State& state) {
+    const size_t pieceSize = static_cast<size_t>(state.range(0));
+    const Bytes dump = BuildAllPatchesImage(SendablePatchSet());
+    CountingTransport transport(pieceSize);
+    SteadyWireClock clock;
+    std::vector<double>& runs = samples["PaceDump/" + std::to_string(pieceSize)];
+    for (auto _ : state) {
+        Pacer pacer(transport.PieceSize());
+        const auto start = SteadyClock::now();
+        SendPaced(pacer, clock, dump,
+                  [&](const uint8_t* data, size_t size) { transport.Send(data, size); });
+        runs.push_back(SecondsBetween(start, SteadyClock::now()));
+        state.SetIterationTime(runs.back());
+    }
+    if (!TookWholeDumps(transport, runs.size(), pieceSize))
+        state.SkipWithError("the transport did not take the whole dump in the pieces asked for");
+}
+
+// Runs the event loop until done() or the time is up; true when done.
+template <typename Done> bool RunEventsUntil(Done done, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    QTimer wakeUp; // so the deadline is seen even when nothing else happens
+    wakeUp.start(50);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+// The visible MIDI Ports dialog, or null.
+TMidiPortsForm* PortsDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* ports = qobject_cast<TMidiPortsForm*>(window); ports && ports->isVisible())
+            return ports;
+    return nullptr;
+}
+
+// Drops the main window's MIDI session, so the next command makes one with the transport
+// the maker now gives.
+void DropMidiSession() {
+    delete Form1->findChild<MidiSession*>(QStringLiteral("MidiSession"),
+                                          Qt::FindDirectChildrenOnly);
+}
+
+QAction* Command(const char* name) {
+    return Form1->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// Send All Patches as the editor does it, on the window thread's timers, to a counting
+// transport: from the command until the wire has carried the last byte.
+void PaceDumpInWindow(benchmark::State& state) {
+    const size_t pieceSize = static_cast<size_t>(state.range(0));
+    CountingTransport* transport = nullptr;
+    SetMidiTransportMaker([&] {
+        auto made = std::make_unique<CountingTransport>(pieceSize);
+        transport = made.get();
+        return made;
+    });
+    DropMidiSession();
+    Patches = SendablePatchSet();
+    Form1->ShowCurrentPatch();
+    QAction* send = Command("SendAllPatches1");
+    const auto sendingEnded = [] { return !MidiSession::Of(Form1)->Sending(); };
+    // The first send asks for the destination; it is chosen and that send is not timed.
+    send->trigger();
+    if (TMidiPortsForm* ports = PortsDialog())
+        ports->accept();
+    if (!MidiSession::Of(Form1)->Sending() || !RunEventsUntil(sendingEnded, 10000)) {
+        state.SkipWithError("the first send did not run");
+        return;
+    }
+    std::vector<double>& runs = samples["PaceDumpInWindow/" + std::to_string(pieceSize)];
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        send->trigger();
+        if (!RunEventsUntil(sendingEnded, 10000)) {
+            state.SkipWithError("the send did not end");
+            break;
+        }
+        runs.push_back(SecondsBetween(start, SteadyClock::now()));
+        state.SetIterationTime(runs.back());
+    }
+    if (transport && !TookWholeDumps(*transport, runs.size() + 1, pieceSize))
+        state.SkipWithError("the transport did not take the whole dump in the pieces asked for");
+    DropMidiSession();
+    SetMidiTransportMaker({});
+}
+
+// A JACK server with the dummy backend, started by the tests' script and stopped by its
+// process id.
+class BenchJackServer {
+  public:
+    BenchJackServer() : pidFile_(scratch->filePath(QStringLiteral("jack.pid"))) {
+        name_ = "quelm-bench-" + QByteArray::number(getpid());
+        QProcess start;
+        start.setProcessChannelMode(QProcess::MergedChannels);
+        start.start(QStringLiteral(QUELM_SOURCE_DIR "/scripts/jack-test-server.sh"),
+                    {QStringLiteral("start"), QString::fromLatin1(name_), pidFile_});
+        running_ = start.waitForFinished(30000) && start.exitStatus() == QProcess::NormalExit &&
+                   start.exitCode() == 0;
+        if (!running_)
+            failure_ = start.readAll().simplified().toStdString();
+    }
+    ~BenchJackServer() {
+        QProcess::execute(QStringLiteral(QUELM_SOURCE_DIR "/scripts/jack-test-server.sh"),
+                          {QStringLiteral("stop"), pidFile_});
+    }
+    bool Running() const { return running_; }
+    const QByteArray& Name() const { return name_; }
+    const std::string& Failure() const { return failure_; }
+
+  private:
+    QString pidFile_;
+    QByteArray name_;
+    bool running_ = false;
+    std::string failure_;
+};
+
+// From the moment an outside JACK client writes the last byte of the all-patches dump into
+// the server (its process callback, so the dump's frame) to the main window's "patch set
+// changed", through Get All Patches with the editor's real JACK transport.
+void JackDumpToPatchSet(benchmark::State& state) {
+    BenchJackServer server;
+    if (!server.Running()) {
+        skipped["JackDumpToPatchSet"] = "no JACK server could be started: " + server.Failure();
+        state.SkipWithError(skipped["JackDumpToPatchSet"].c_str());
+        return;
+    }
+    const QByteArray formerServer = qgetenv("JACK_DEFAULT_SERVER");
+    qputenv("JACK_DEFAULT_SERVER", server.Name());
+    SetMidiTransportMaker({});
+    DropMidiSession(); // the next command opens the editor's client on this server
+    std::vector<double>& runs = samples["JackDumpToPatchSet"];
+    {
+        JackPeer peer("quelm-bench-peer");
+        if (!peer.Ready()) {
+            state.SkipWithError("the outside JACK client could not be opened");
+        } else {
+            SteadyClock::time_point changedAt;
+            bool changed = false;
+            const QMetaObject::Connection watch =
+                QObject::connect(Form1, &TForm1::patchSetChanged, [&] {
+                    changedAt = SteadyClock::now();
+                    changed = true;
+                });
+            PatchSet set = SendablePatchSet();
+            QAction* get = Command("GetAllPatches1");
+            for (auto _ : state) {
+                // Each dump differs from the set shown, so applying it changes the set.
+                set[0].patchName = "ARRIVAL " + std::to_string(runs.size() % 100);
+                const Bytes dump = BuildAllPatchesImage(set);
+                get->trigger();
+                if (TMidiPortsForm* ports = PortsDialog()) { // the first time: choose the port
+                    auto* inputs = ports->findChild<QListWidget*>(QStringLiteral("InputList"));
+                    const QList<QListWidgetItem*> found = inputs->findItems(
+                        QStringLiteral("JACK: %1:out").arg(QString::fromStdString(peer.Name())),
+                        Qt::MatchExactly);
+                    if (found.isEmpty()) {
+                        state.SkipWithError("the outside client's port is not listed");
+                        break;
+                    }
+                    inputs->setCurrentItem(found.first());
+                    ports->accept();
+                }
+                // The editor's input is connected now; the server takes the connection into
+                // its graph at the next period.
+                QTest::qWait(60);
+                changed = false;
+                const size_t sentBefore = peer.SentAt().size();
+                peer.Send(dump);
+                if (!RunEventsUntil([&] { return changed; }, 5000) ||
+                    peer.SentAt().size() != sentBefore + 1) {
+                    state.SkipWithError("the dump sent over JACK did not change the patch set");
+                    break;
+                }
+                runs.push_back(SecondsBetween(peer.SentAt().back(), changedAt));
+                state.SetIterationTime(runs.back());
+            }
+            QObject::disconnect(watch);
+        }
+        DropMidiSession(); // the editor's client leaves before the server stops
+    }
+    qputenv("JACK_DEFAULT_SERVER", formerServer);
+}
+
+// The offscreen platform says for every dialog shown that it cannot pass size hints on;
+// that is noise between the figures. Everything else goes where it went.
+QtMessageHandler formerMessageHandler = nullptr;
+void QuietSizeHints(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (formerMessageHandler)
+        formerMessageHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> seconds;
@@ -248,9 +519,19 @@ BENCHMARK(NavigateUp);
 BENCHMARK(RubberBandMove); // from here on the pen inverts
 BENCHMARK(FullRepaint)->Name("FullRepaintInverting");
 BENCHMARK(NavigateUp)->Name("NavigateUpInverting");
+BENCHMARK(PaceDump)->Name("PaceDumpInPieces")->Arg(256)->Iterations(5)->UseManualTime();
+BENCHMARK(PaceDump)->Name("PaceDumpWhole")->Arg(0)->Iterations(5)->UseManualTime();
+BENCHMARK(PaceDumpInWindow)
+    ->Name("PaceDumpInWindowInPieces")
+    ->Arg(256)
+    ->Iterations(5)
+    ->UseManualTime();
+BENCHMARK(PaceDumpInWindow)->Name("PaceDumpInWindowWhole")->Arg(0)->Iterations(5)->UseManualTime();
+BENCHMARK(JackDumpToPatchSet)->Iterations(21)->UseManualTime();
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    formerMessageHandler = qInstallMessageHandler(QuietSizeHints);
     QApplication application(argc, argv);
     if (argc == 2 && std::string(argv[1]) == "--start-editor")
         return StartAndReport(true);
@@ -303,6 +584,56 @@ int main(int argc, char* argv[]) {
         const bool met = ratio <= t.limit;
         misses += !met;
         std::printf("%-40s %8.3f %8.2f %s\n", t.figure, ratio, t.limit, met ? "ok" : "MISSED");
+    }
+    // The all-patches dump paced to a transport against its wire time: never faster than the
+    // wire, and close to it.
+    const double wireSeconds = double(WireMicros(kAllPatchesImageSize)) / 1e6;
+    const struct {
+        const char* figure;
+        const char* benchmark;
+        const char* runs;
+    } pacings[] = {
+        {"4158-byte dump paced / wire, 256 pieces", "PaceDumpInPieces", "PaceDump/256"},
+        {"  the same, whole and held (JACK)", "PaceDumpWhole", "PaceDump/0"},
+        {"  Send All Patches in the window, pieces", "PaceDumpInWindowInPieces",
+         "PaceDumpInWindow/256"},
+        {"  the same, whole and held (JACK)", "PaceDumpInWindowWhole", "PaceDumpInWindow/0"},
+    };
+    for (const auto& p : pacings) {
+        if (reporter.errors.count(p.benchmark)) {
+            ++misses;
+            std::printf("%-40s %8s %8s FAILED (%s)\n", p.figure, "-", "1.0-1.1",
+                        reporter.errors[p.benchmark].c_str());
+            continue;
+        }
+        const std::vector<double>& runs = samples[p.runs];
+        if (runs.empty())
+            continue; // filtered out on the command line
+        const double ratio = Median(runs) / wireSeconds;
+        const double fastest = *std::min_element(runs.begin(), runs.end()) / wireSeconds;
+        const double slowest = *std::max_element(runs.begin(), runs.end()) / wireSeconds;
+        const bool met = fastest >= 1.0 && slowest <= 1.1;
+        misses += !met;
+        std::printf("%-40s %8.4f %8s %s (median of %zu, %.4f to %.4f; wire %.5f s)\n", p.figure,
+                    ratio, "1.0-1.1", met ? "ok" : "MISSED", runs.size(), fastest, slowest,
+                    wireSeconds);
+    }
+    const std::string jackRun = "JackDumpToPatchSet";
+    if (skipped.count(jackRun)) {
+        std::printf("%-40s %8s %8s SKIPPED: %s\n", "dump over JACK to patch set changed, ms", "-",
+                    "< 16", skipped[jackRun].c_str());
+    } else if (reporter.errors.count(jackRun)) {
+        ++misses;
+        std::printf("%-40s %8s %8s FAILED (%s)\n", "dump over JACK to patch set changed, ms", "-",
+                    "< 16", reporter.errors[jackRun].c_str());
+    } else if (!samples[jackRun].empty()) {
+        const std::vector<double>& runs = samples[jackRun];
+        const double ms = Median(runs) * 1000;
+        const double worst = *std::max_element(runs.begin(), runs.end()) * 1000;
+        misses += ms >= 16;
+        std::printf("%-40s %8.3f %8s %s (median of %zu; slowest %.3f ms)\n",
+                    "dump over JACK to patch set changed, ms", ms, "< 16",
+                    ms < 16 ? "ok" : "MISSED", runs.size(), worst);
     }
     const StartUpRuns& bare = startUps["--start-bare"];
     const StartUpRuns& editor = startUps["--start-editor"];

@@ -38,6 +38,8 @@ class MidiSession : public QObject {
     void SendDump(const Bytes& image, int firstPatchNumber, const QString& what);
     // Waits for a dump of the given kind from the chosen source.
     void GetDump(DumpKind kind);
+    // A dump is on its way out: being handed over, or its wire time not yet passed.
+    bool Sending() const { return sending_; }
 
     // A send shows its progress once it has taken this long.
     static constexpr int kProgressDelayMs = 500;
