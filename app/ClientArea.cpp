@@ -1,12 +1,14 @@
 #include "app/ClientArea.h"
 
-#include "app/MainForm.h"
 #include "toolkit/HandlerGuard.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-ClientArea::ClientArea(TForm1* form, QWidget* parent) : QWidget(parent), form_(form) {
+#include <utility>
+
+ClientArea::ClientArea(Painter paint, PointerMoved pointerMoved, QWidget* parent)
+    : QWidget(parent), paint_(std::move(paint)), pointerMoved_(std::move(pointerMoved)) {
     setObjectName(QStringLiteral("ClientArea"));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -17,7 +19,7 @@ ClientArea::ClientArea(TForm1* form, QWidget* parent) : QWidget(parent), form_(f
 
 void ClientArea::paintEvent(QPaintEvent*) {
     QPainter canvas(this);
-    Guarded([&] { form_->FormPaint(canvas); });
+    Guarded([&] { paint_(canvas); });
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
@@ -26,5 +28,5 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (!rect().contains(at) || childAt(at))
         return;
-    Guarded([&] { form_->FormMouseMove(at.x(), at.y()); });
+    Guarded([&] { pointerMoved_(at); });
 }

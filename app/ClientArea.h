@@ -1,20 +1,25 @@
 #pragma once
 // The main window's client area: a silver surface under the controls, on which the routing
-// lines and the rubber band are painted.
+// lines and the rubber band are painted. What it paints and what a pointer move over it
+// does are handed in by the window that owns it.
 
 #include <QWidget>
 
-class TForm1;
+#include <functional>
 
 class ClientArea : public QWidget {
     Q_OBJECT
   public:
-    ClientArea(TForm1* form, QWidget* parent);
+    using Painter = std::function<void(QPainter&)>;
+    // Called with the pointer's place when it moves over the bare surface.
+    using PointerMoved = std::function<void(QPoint)>;
+    ClientArea(Painter paint, PointerMoved pointerMoved, QWidget* parent);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
   private:
-    TForm1* form_;
+    Painter paint_;
+    PointerMoved pointerMoved_;
 };

@@ -136,7 +136,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-    clientArea_ = new ClientArea(this, this);
+    clientArea_ = new ClientArea([this](QPainter& canvas) { FormPaint(canvas); },
+                                 [this](QPoint at) { FormMouseMove(at.x(), at.y()); }, this);
     clientArea_->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(clientArea_);
     QWidget* surface = clientArea_;
@@ -152,9 +153,9 @@ void TForm1::BuildControls() {
         return button;
     };
     for (const PortButtonPlacement& place : kInputButtons)
-        inputButtons.push_back(makePort(place));
+        inputButtons_.push_back(makePort(place));
     for (const PortButtonPlacement& place : kOutputButtons)
-        outputButtons.push_back(makePort(place));
+        outputButtons_.push_back(makePort(place));
 
     for (const LabelPlacement& place : kLabels)
         ControlLayout::Label(surface, {}, QString::fromLatin1(place.text), place.left, place.top);
@@ -305,7 +306,7 @@ void TForm1::BuildMenu() {
 
 void TForm1::ConnectHandlers() {
     // Each port button passes itself and its port index, its place in its list.
-    for (const std::vector<QPushButton*>* ports : {&inputButtons, &outputButtons}) {
+    for (const std::vector<QPushButton*>* ports : {&inputButtons_, &outputButtons_}) {
         for (size_t i = 0; i < ports->size(); ++i) {
             QPushButton* button = (*ports)[i];
             connect(button, &QPushButton::clicked, this,

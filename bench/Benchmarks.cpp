@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -65,7 +66,7 @@ void OpenDecodeImage(benchmark::State& state) {
     PatchSet set;
     for (auto _ : state) {
         const SysExImage read = ReadSysExImage(image);
-        ApplySysExImage(read, set, 0, Form1->inputButtons, Form1->outputButtons);
+        ApplySysExImage(read, set, 0, Form1->inputButtons(), Form1->outputButtons());
         benchmark::DoNotOptimize(set);
     }
 }
@@ -83,7 +84,7 @@ void SaveWriteFile(benchmark::State& state) {
 }
 
 void SaveEncodeImage(benchmark::State& state) {
-    const PatchSet set = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
+    const PatchSet set = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
     for (auto _ : state)
         benchmark::DoNotOptimize(BuildAllPatchesImage(set));
 }
@@ -208,23 +209,27 @@ void FullRepaint(benchmark::State& state) {
         Form1->clientArea()->repaint();
 }
 
+QScrollBar* PatchScrollBar() {
+    return Form1->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
+}
+
 void RubberBandMove(benchmark::State& state) {
-    Form1->ScrollBar1->setValue(50);
-    Form1->PortButtonClick(Form1->inputButtons[0], 0);
+    PatchScrollBar()->setValue(50);
+    Form1->inputButtons()[0]->click();
     int step = 0;
     for (auto _ : state) {
         ++step;
         QTest::mouseMove(Form1->clientArea(), QPoint(200 + step % 40, 260 + step % 30));
         QCoreApplication::processEvents();
     }
-    Form1->PortButtonClick(Form1->inputButtons[0], 0);
+    Form1->inputButtons()[0]->click();
 }
 
 void NavigateUp(benchmark::State& state) {
-    Form1->SongName->setFocus();
+    Form1->findChild<QLineEdit*>(QStringLiteral("SongName"))->setFocus();
     for (auto _ : state) {
         state.PauseTiming();
-        Form1->ScrollBar1->setValue(50);
+        PatchScrollBar()->setValue(50);
         QCoreApplication::processEvents();
         state.ResumeTiming();
         QTest::keyClick(Form1->windowHandle(), Qt::Key_Up);
@@ -545,10 +550,10 @@ int main(int argc, char* argv[]) {
         QFile file(ImagePath());
         file.open(QIODevice::WriteOnly);
         const Bytes image =
-            BuildAllPatchesImage(FullPatchSet(Form1->inputButtons, Form1->outputButtons));
+            BuildAllPatchesImage(FullPatchSet(Form1->inputButtons(), Form1->outputButtons()));
         file.write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
     }
-    Patches = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
+    Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
     Form1->ShowCurrentPatch();
 
     benchmark::Initialize(&argc, argv);

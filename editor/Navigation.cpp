@@ -247,8 +247,8 @@ void TForm1::StoreChainGrids() {
 
 void TForm1::UpdateOutputTooltips() {
     const Patch& patch = CurrentPatch();
-    for (size_t o = 0; o < outputButtons.size(); ++o) {
-        QPushButton* button = outputButtons[o];
+    for (size_t o = 0; o < outputButtons_.size(); ++o) {
+        QPushButton* button = outputButtons_[o];
         const bool fed =
             std::any_of(patch.connections.begin(), patch.connections.end(),
                         [button](const RoutingConnection& c) { return c.outputButton == button; });

@@ -54,8 +54,8 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
     QPushButton* output;
     int inputIndex;
     int outputIndex;
-    if (Holds(inputButtons, pendingButton_)) {
-        if (Holds(inputButtons, button)) {
+    if (Holds(inputButtons_, pendingButton_)) {
+        if (Holds(inputButtons_, button)) {
             Repaint();
             return;
         }
@@ -64,7 +64,7 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
         output = button;
         outputIndex = port;
     } else {
-        if (Holds(outputButtons, button)) {
+        if (Holds(outputButtons_, button)) {
             Repaint();
             return;
         }

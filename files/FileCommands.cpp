@@ -74,7 +74,7 @@ void TForm1::LoadSysExImage(const SysExImage& image) {
 void TForm1::LoadSysExImage(const SysExImage& image, const QString& stepText) {
     StoreTypedEdits();
     ChangePatchSet(stepText, [&] {
-        ApplySysExImage(image, Patches, currentPatch_, inputButtons, outputButtons);
+        ApplySysExImage(image, Patches, currentPatch_, inputButtons_, outputButtons_);
     });
     RefreshView();
 }
@@ -102,7 +102,7 @@ void TForm1::OpenFile(const QString& path) {
         StoreTypedEdits();
         ChangePatchSet(
             QStringLiteral("Open ") + name,
-            [&] { ApplySysExImage(image, Patches, currentPatch_, inputButtons, outputButtons); },
+            [&] { ApplySysExImage(image, Patches, currentPatch_, inputButtons_, outputButtons_); },
             path);
         undoStack_->setClean();
         RefreshView();

@@ -226,7 +226,7 @@ void TProcForm::LoadBlock(const ProcessorBlock& block) {
 
 void TProcForm::HandOff(int number) {
     editedPatch = Form1->currentPatch();
-    LoadBlock(ProcessorBlockOf(Form1->CurrentPatch(), number));
+    LoadBlock(ProcessorBlockOf(Patches[static_cast<size_t>(editedPatch)], number));
     processorNumber = number;
     FormShow(); // the letter is set on every hand-off, also when the window is already open
     ShowCentredInFront(this);

@@ -3,6 +3,7 @@
 //   window-pictures OUTPUT_FOLDER
 
 #include "app/Application.h"
+#include "app/ClientArea.h"
 #include "app/MainForm.h"
 #include "app/Sorry.h"
 #include "app/quelmabout.h"
@@ -20,8 +21,8 @@ void SamplePatch() {
     p.patchName = "PIANO SPLIT";
     const int routes[][2] = {{0, 0}, {0, 8}, {1, 1}, {6, 2}, {7, 4}, {8, 6}, {2, 9}};
     for (const auto& r : routes)
-        p.connections.emplace_back(Form1->inputButtons[static_cast<size_t>(r[0])], r[0],
-                                   Form1->outputButtons[static_cast<size_t>(r[1])], r[1]);
+        p.connections.emplace_back(Form1->inputButtons()[static_cast<size_t>(r[0])], r[0],
+                                   Form1->outputButtons()[static_cast<size_t>(r[1])], r[1]);
     const std::pair<int, const char*> chain[] = {{0, "12"}, {0, "14"}, {2, "3"}, {5, "40"}};
     for (size_t i = 0; i < 4; ++i) {
         p.chainPatch[i] = chain[i].second;
@@ -55,15 +56,17 @@ void SamplePatch() {
     b.setSplitNote(72, 2);
     for (int i = 0; i < 4; ++i)
         b.setSplitChannel(i * 3, i);
-    const char* synths[] = {"Keyboard", "Drum Pad", "", "", "", ""};
-    for (size_t i = 0; i < 6; ++i) {
-        Form1->synthInEdits[i]->setText(QString::fromLatin1(synths[i]));
-        Form1->chanInEdits[i]->setText(i < 2 ? QString::number(i + 1) : QString());
-    }
-    Form1->synthOutEdits[0]->setText(QStringLiteral("Bass"));
-    Form1->chanOutEdits[0]->setText(QStringLiteral("2"));
-    Form1->synthOutEdits[2]->setText(QStringLiteral("Drum Box"));
-    Form1->chanOutEdits[2]->setText(QStringLiteral("10"));
+    const auto type = [](const char* box, const QString& text) {
+        Form1->findChild<QLineEdit*>(QString::fromLatin1(box))->setText(text);
+    };
+    type("SynthIn1", QStringLiteral("Keyboard"));
+    type("ChanIn1", QStringLiteral("1"));
+    type("SynthIn2", QStringLiteral("Drum Pad"));
+    type("ChanIn2", QStringLiteral("2"));
+    type("SynthOut1", QStringLiteral("Bass"));
+    type("ChanOut1", QStringLiteral("2"));
+    type("SynthOut3", QStringLiteral("Drum Box"));
+    type("ChanOut3", QStringLiteral("10"));
 }
 
 } // namespace
@@ -76,9 +79,9 @@ int main(int argc, char* argv[]) {
     Form1->grab().save(out.filePath(QStringLiteral("main-window-empty.png")));
     SamplePatch();
     Form1->ShowCurrentPatch();
-    Form1->Repaint();
+    Form1->clientArea()->repaint();
     Form1->grab().save(out.filePath(QStringLiteral("main-window.png")));
-    Form1->EditProcButtonA->click();
+    Form1->findChild<QPushButton*>(QStringLiteral("EditProcButtonA"))->click();
     ProcForm->grab().save(out.filePath(QStringLiteral("processor-editor.png")));
     ProcForm->LoadBlock(ProcessorBlock());
     ProcForm->grab().save(out.filePath(QStringLiteral("processor-editor-empty.png")));

@@ -135,7 +135,7 @@ class AccessibilityTest : public QObject {
     void patchCommandsHaveKeysThatLeaveTextEditingAlone() {
         Patches[0].patchName = "FIRST";
         Form1->ShowCurrentPatch();
-        Form1->SongName->setFocus();
+        NameBox()->setFocus();
         QTest::keyClick(Form1->windowHandle(), Qt::Key_C, Qt::ControlModifier);
         QVERIFY(ClipboardPatch == Patch()); // plain Ctrl+C copied the box's text only
         QTest::keyClick(Form1->windowHandle(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);

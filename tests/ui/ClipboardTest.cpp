@@ -36,46 +36,46 @@ class ClipboardTest : public QObject {
 
     void pasteBeforeAnyCopyEmptiesThePatch() {
         Patches[0] = FullPatch("FULL", 2);
-        Form1->Paste1->trigger();
+        Command("Paste1")->trigger();
         QVERIFY(Patches[0] == Patch());
-        QVERIFY(Form1->SongName->text().isEmpty());
+        QVERIFY(NameBox()->text().isEmpty());
     }
 
     void cutLeavesTheCopiedPatchOnTheClipboard() {
         Patches[1] = FullPatch("COPIED", 4);
         const Patch copied = Patches[1];
         Form1->GoToPatch(1);
-        Form1->Copy1->trigger();
+        Command("Copy1")->trigger();
         Form1->GoToPatch(0);
         Patches[0] = FullPatch("CUT", 1);
         Form1->ShowCurrentPatch();
-        Form1->Cut1->trigger();
+        Command("Cut1")->trigger();
         QVERIFY(Patches[0] == Patch());
         QVERIFY(ClipboardPatch == copied); // not the patch that was cut
-        Form1->Paste1->trigger();
+        Command("Paste1")->trigger();
         QVERIFY(Patches[0] == copied);
     }
 
     void pasteRestoresTheRoutingOfTheCopy() {
         Patches[0] = FullPatch("ROUTE", 3);
         const Patch copied = Patches[0];
-        Form1->Copy1->trigger();
-        QTest::mouseClick(Form1->inputButtons[8], Qt::LeftButton);
-        QTest::mouseClick(Form1->outputButtons[2], Qt::LeftButton);
+        Command("Copy1")->trigger();
+        QTest::mouseClick(Form1->inputButtons()[8], Qt::LeftButton);
+        QTest::mouseClick(Form1->outputButtons()[2], Qt::LeftButton);
         QVERIFY(Patches[0] != copied);
-        Form1->Paste1->trigger();
+        Command("Paste1")->trigger();
         QVERIFY(Patches[0] == copied);
-        Form1->Copy1->trigger(); // copy and paste in place changes nothing
-        Form1->Paste1->trigger();
+        Command("Copy1")->trigger(); // copy and paste in place changes nothing
+        Command("Paste1")->trigger();
         QVERIFY(Patches[0] == copied);
     }
 
     void copyTakesTheTypedNameNotTheOldOne() {
         Patches[0].patchName = "STORED";
         Form1->ShowCurrentPatch();
-        Form1->SongName->selectAll();
-        QTest::keyClicks(Form1->SongName, QStringLiteral("TYPED"));
-        Form1->Copy1->trigger();
+        NameBox()->selectAll();
+        QTest::keyClicks(NameBox(), QStringLiteral("TYPED"));
+        Command("Copy1")->trigger();
         QCOMPARE(ClipboardPatch.patchName, std::string("TYPED"));
         QCOMPARE(Patches[0].patchName, std::string("TYPED"));
     }
@@ -84,30 +84,30 @@ class ClipboardTest : public QObject {
         for (int p = 0; p < 50; ++p)
             Patches[static_cast<size_t>(p)] = FullPatch("SOME", p);
         const Patch third = Patches[2];
-        Form1->synthInEdits[0]->setText(QStringLiteral("Keyboard"));
-        Form1->chanOutEdits[3]->setText(QStringLiteral("10"));
+        SynthInBoxes()[0]->setText(QStringLiteral("Keyboard"));
+        ChanOutBoxes()[3]->setText(QStringLiteral("10"));
         Form1->GoToPatch(2);
-        Form1->Copy1->trigger();
-        Form1->Neweraseall1->trigger();
+        Command("Copy1")->trigger();
+        Command("Neweraseall1")->trigger();
         QCOMPARE(Form1->currentPatch(), 2); // the same patch number stays shown, now empty
         for (const Patch& p : Patches)
             QVERIFY(p == Patch());
         Form1->GoToPatch(6);
-        Form1->Paste1->trigger();
+        Command("Paste1")->trigger();
         for (int p = 0; p < 50; ++p)
             QVERIFY(Patches[static_cast<size_t>(p)] == (p == 6 ? third : Patch()));
-        QCOMPARE(Form1->synthInEdits[0]->text(), QStringLiteral("Keyboard"));
-        QCOMPARE(Form1->chanOutEdits[3]->text(), QStringLiteral("10"));
-        QCOMPARE(Form1->SongName->text(), QStringLiteral("SOME"));
+        QCOMPARE(SynthInBoxes()[0]->text(), QStringLiteral("Keyboard"));
+        QCOMPARE(ChanOutBoxes()[3]->text(), QStringLiteral("10"));
+        QCOMPARE(NameBox()->text(), QStringLiteral("SOME"));
     }
 
     void aPendingSelectionSurvivesAndCompletesOnTheCurrentPatch() {
-        QTest::mouseClick(Form1->inputButtons[1], Qt::LeftButton);
-        for (QAction* command : {Form1->Cut1, Form1->Paste1, Form1->Neweraseall1}) {
+        QTest::mouseClick(Form1->inputButtons()[1], Qt::LeftButton);
+        for (QAction* command : {Command("Cut1"), Command("Paste1"), Command("Neweraseall1")}) {
             command->trigger();
             QVERIFY(Form1->routingPending());
         }
-        QTest::mouseClick(Form1->outputButtons[3], Qt::LeftButton);
+        QTest::mouseClick(Form1->outputButtons()[3], Qt::LeftButton);
         QCOMPARE(Patches[0].connections.size(), size_t{1});
         QCOMPARE(Patches[0].connections[0].inputIndex, 1);
     }

@@ -91,7 +91,7 @@ class FileCommandsTest : public QObject {
     void cleanup() { StopEditor(); }
 
     void dialogsOfferBothFormatsInEitherCase() {
-        Run(Form1->Open1, QString());
+        Run(Command("Open1"), QString());
         const FileDialogSettings open = FileDialog::LastSettings();
         QCOMPARE(open.title, QStringLiteral("Select a Sysex (Patch set) File"));
         QCOMPARE(open.defaultExtension, QStringLiteral("syx"));
@@ -99,16 +99,16 @@ class FileCommandsTest : public QObject {
                  (QStringList{QStringLiteral("Sysex Files (*.SYX *.syx)"),
                               QStringLiteral("Synth Definition Data Files (*.DAT *.dat)"),
                               QStringLiteral("All Files (*)")}));
-        Run(Form1->SaveCurrentPatch1, QString());
+        Run(Command("SaveCurrentPatch1"), QString());
         QCOMPARE(FileDialog::LastSettings().title,
                  QStringLiteral("Save to Sysex (Patch set) or Synth Data File"));
         QVERIFY(Errors().isEmpty()); // cancelled dialogs say nothing
     }
 
     void saveAllThenOpenGivesBackEveryPatch() {
-        Patches = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
+        Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
         const PatchSet saved = Patches;
-        Run(Form1->Save1, Path("set.syx"));
+        Run(Command("Save1"), Path("set.syx"));
         QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
         const QByteArray bytes = ReadAll(Path("set.syx"));
         QCOMPARE(bytes.size(), 4158);
@@ -123,8 +123,8 @@ class FileCommandsTest : public QObject {
                  DumpChecksum(reinterpret_cast<const uint8_t*>(bytes.constData()) + 6, 4150));
         QCOMPARE(uint8_t(bytes[4157]), uint8_t{0xF7});
 
-        Form1->Neweraseall1->trigger();
-        Run(Form1->Open1, Path("set.syx"));
+        Command("Neweraseall1")->trigger();
+        Run(Command("Open1"), Path("set.syx"));
         QVERIFY(Errors().isEmpty());
         for (size_t p = 0; p < kPatchCount; ++p) {
             const Patch& back = Patches[p];
@@ -137,12 +137,12 @@ class FileCommandsTest : public QObject {
             QVERIFY(back.procA == before.procA);
             QVERIFY(back.procB == before.procB);
         }
-        QCOMPARE(Form1->SongName->text(), QStringLiteral("PATCH 1   ")); // the view is refreshed
+        QCOMPARE(NameBox()->text(), QStringLiteral("PATCH 1   ")); // the view is refreshed
         QCOMPARE(Grid(1)->cell(0, 0), QString::fromStdString(saved[0].chainPatch[0]));
     }
 
     void saveCurrentPatchOfAnEmptyPatch() {
-        Run(Form1->SaveCurrentPatch1, Path("empty.syx"));
+        Run(Command("SaveCurrentPatch1"), Path("empty.syx"));
         QCOMPARE(ReadAll(Path("empty.syx")), QByteArray::fromHex("F00000070E01") +
                                                  QByteArray(83, '\0') +
                                                  QByteArray::fromHex("7FF7"));
@@ -153,23 +153,23 @@ class FileCommandsTest : public QObject {
         solo.patchName = "FROM THREE";
         WriteAll(Path("solo.SYX"), Image(BuildSinglePatchImage(solo)));
         Patches[2].patchName = "THREE";
-        Form1->ScrollBar1->setValue(51 - 17);
-        Run(Form1->Open1, Path("solo.SYX"));
+        PatchScrollBar()->setValue(51 - 17);
+        Run(Command("Open1"), Path("solo.SYX"));
         QCOMPARE(Patches[16].patchName, std::string("FROM THREE"));
         QCOMPARE(Patches[16].connections.size(), size_t{10});
         QCOMPARE(Patches[2].patchName, std::string("THREE"));
         QCOMPARE(Form1->currentPatch(), 16);
-        QCOMPARE(Form1->SongName->text(), QStringLiteral("FROM THREE"));
+        QCOMPARE(NameBox()->text(), QStringLiteral("FROM THREE"));
     }
 
     void aLongerFileIsReadByItsFirst4158Bytes() {
-        Patches = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
+        Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
         QByteArray bytes = Image(BuildAllPatchesImage(Patches));
         bytes.append(QByteArray(842, '\x55'));
         WriteAll(Path("long.syx"), bytes);
         const PatchSet expected = Patches;
-        Form1->Neweraseall1->trigger();
-        Run(Form1->Open1, Path("long.syx"));
+        Command("Neweraseall1")->trigger();
+        Run(Command("Open1"), Path("long.syx"));
         QVERIFY(Errors().isEmpty());
         QVERIFY(Patches[49].procB == expected[49].procB);
     }
@@ -181,7 +181,7 @@ class FileCommandsTest : public QObject {
             bytes.resize(size, '\0');
             WriteAll(Path("odd.syx"), bytes);
             Errors().clear();
-            Run(Form1->Open1, Path("odd.syx"));
+            Run(Command("Open1"), Path("odd.syx"));
             QCOMPARE(Patches[0].patchName, std::string("KEEP"));
             QCOMPARE(Errors().size(), 1);
             QVERIFY(Errors()[0].contains(Path("odd.syx")));
@@ -196,7 +196,7 @@ class FileCommandsTest : public QObject {
         bytes[6 + 83 * 2 + 3] = 50; // a name code outside the character set
         WriteAll(Path("bad.syx"), bytes);
         Patches[2].patchName = "KEEP";
-        Run(Form1->Open1, Path("bad.syx"));
+        Run(Command("Open1"), Path("bad.syx"));
         QCOMPARE(Errors().size(), 1);
         QVERIFY(Errors()[0].contains(QStringLiteral(
             "Record 3, byte 175 of the file: name character code: expected 0 to 41, found 50.")));
@@ -211,30 +211,30 @@ class FileCommandsTest : public QObject {
         bytes[89] = static_cast<char>(expected ^ 0x10);
         WriteAll(Path("sum.syx"), bytes);
         MessageBox::SetNextAnswer(false);
-        Run(Form1->Open1, Path("sum.syx"));
+        Run(Command("Open1"), Path("sum.syx"));
         const QString found = QString::number(expected ^ 0x10, 16).toUpper().rightJustified(2, '0');
         const QString wanted = QString::number(expected, 16).toUpper().rightJustified(2, '0');
         QVERIFY(MessageBox::LastQuestion().contains(
             QStringLiteral("expected %1h, found %2h").arg(wanted, found)));
         QVERIFY(Patches[0].patchName.empty());
         MessageBox::SetNextAnswer(true);
-        Run(Form1->Open1, Path("sum.syx"));
+        Run(Command("Open1"), Path("sum.syx"));
         QCOMPARE(Patches[0].patchName, std::string("DAMAGED   "));
         QVERIFY(Errors().isEmpty());
     }
 
     void theFormatIsChosenByTheLastThreeCharacters() {
         Patches[0].patchName = "X";
-        Run(Form1->Save1, Path("song.Syx"));
+        Run(Command("Save1"), Path("song.Syx"));
         QCOMPARE(ReadAll(Path("song.Syx")).size(), 4158);
-        Form1->synthInEdits[0]->setText(QStringLiteral("Keys"));
-        Run(Form1->Save1, Path("mydat"));
+        SynthInBoxes()[0]->setText(QStringLiteral("Keys"));
+        Run(Command("Save1"), Path("mydat"));
         QVERIFY(ReadAll(Path("mydat")).startsWith("IN1:Keys,\r\n"));
-        Run(Form1->Save1, Path("song.mid"));
-        Run(Form1->SaveCurrentPatch1, Path("song.mid"));
-        Run(Form1->SaveCurrentPatch1, Path("studio.dat"));
+        Run(Command("Save1"), Path("song.mid"));
+        Run(Command("SaveCurrentPatch1"), Path("song.mid"));
+        Run(Command("SaveCurrentPatch1"), Path("studio.dat"));
         WriteAll(Path("tune.mid"), "MThd");
-        Run(Form1->Open1, Path("tune.mid"));
+        Run(Command("Open1"), Path("tune.mid"));
         QVERIFY(!QFile::exists(Path("song.mid")));
         QVERIFY(!QFile::exists(Path("studio.dat")));
         QCOMPARE(Errors().size(), 4);
@@ -246,50 +246,50 @@ class FileCommandsTest : public QObject {
     }
 
     void synthDefinitionWorkedExample() {
-        Form1->synthInEdits[0]->setText(QStringLiteral("Keyboard"));
-        Form1->chanInEdits[0]->setText(QStringLiteral("1"));
-        Form1->synthOutEdits[0]->setText(QStringLiteral("Bass Module"));
-        Form1->chanOutEdits[0]->setText(QStringLiteral("2"));
-        Form1->synthOutEdits[2]->setText(QStringLiteral("Drum Box"));
-        Form1->chanOutEdits[2]->setText(QStringLiteral("10"));
-        Run(Form1->Save1, Path("studio.DAT"));
+        SynthInBoxes()[0]->setText(QStringLiteral("Keyboard"));
+        ChanInBoxes()[0]->setText(QStringLiteral("1"));
+        SynthOutBoxes()[0]->setText(QStringLiteral("Bass Module"));
+        ChanOutBoxes()[0]->setText(QStringLiteral("2"));
+        SynthOutBoxes()[2]->setText(QStringLiteral("Drum Box"));
+        ChanOutBoxes()[2]->setText(QStringLiteral("10"));
+        Run(Command("Save1"), Path("studio.DAT"));
         QCOMPARE(
             ReadAll(Path("studio.DAT")),
             QByteArray("IN1:Keyboard,1\r\nIN2:,\r\nIN3:,\r\nIN4:,\r\nIN5:,\r\nIN6:,\r\n"
                        "OUT1:Bass Module,2\r\nOUT2:,\r\nOUT3:Drum Box,10\r\nOUT4:,\r\nOUT5:,\r\n"
                        "OUT6:,\r\nOUT7:,\r\nOUT8:,\r\n"));
-        for (QLineEdit* box : Form1->synthOutEdits)
+        for (QLineEdit* box : SynthOutBoxes())
             box->setText(QStringLiteral("changed"));
-        Run(Form1->Open1, Path("studio.DAT"));
-        QCOMPARE(Form1->synthOutEdits[0]->text(), QStringLiteral("Bass Module"));
-        QCOMPARE(Form1->synthOutEdits[1]->text(), QString());
-        QCOMPARE(Form1->chanOutEdits[2]->text(), QStringLiteral("10"));
+        Run(Command("Open1"), Path("studio.DAT"));
+        QCOMPARE(SynthOutBoxes()[0]->text(), QStringLiteral("Bass Module"));
+        QCOMPARE(SynthOutBoxes()[1]->text(), QString());
+        QCOMPARE(ChanOutBoxes()[2]->text(), QStringLiteral("10"));
         QVERIFY(Errors().isEmpty());
     }
 
     void handWrittenSynthDefinitionAndTheConversionError() {
-        for (QLineEdit* box : Form1->synthInEdits)
+        for (QLineEdit* box : SynthInBoxes())
             box->setText(QStringLiteral("old"));
         WriteAll(Path("rack.dat"), "// rack in the studio\nOUT3:Drum Box, Kit "
                                    "A,10\n\nIN2:Organ,3\nINPUT:x,1\nIN3:Never,4\n");
-        Run(Form1->Open1, Path("rack.dat"));
-        QCOMPARE(Form1->synthOutEdits[2]->text(), QStringLiteral("Drum Box, Kit A"));
-        QCOMPARE(Form1->chanOutEdits[2]->text(), QStringLiteral("10"));
-        QCOMPARE(Form1->synthInEdits[1]->text(), QStringLiteral("Organ"));
-        QCOMPARE(Form1->synthInEdits[2]->text(), QStringLiteral("old")); // reading stopped
+        Run(Command("Open1"), Path("rack.dat"));
+        QCOMPARE(SynthOutBoxes()[2]->text(), QStringLiteral("Drum Box, Kit A"));
+        QCOMPARE(ChanOutBoxes()[2]->text(), QStringLiteral("10"));
+        QCOMPARE(SynthInBoxes()[1]->text(), QStringLiteral("Organ"));
+        QCOMPARE(SynthInBoxes()[2]->text(), QStringLiteral("old")); // reading stopped
         QCOMPARE(Errors(), QStringList{QStringLiteral("'P' is not a valid integer value")});
     }
 
     void failedSavesReportAndLeaveTheOldFile() {
-        Patches = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
+        Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
         WriteAll(Path("plain"), "a regular file");
-        Run(Form1->Save1, Path("plain/set.syx"));
+        Run(Command("Save1"), Path("plain/set.syx"));
         QCOMPARE(Errors().size(), 1);
         QVERIFY(Errors()[0].startsWith(
             QStringLiteral("Could not save \"%1\"").arg(Path("plain/set.syx"))));
 
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), Path("full.syx")));
-        Run(Form1->SaveCurrentPatch1, Path("full.syx"));
+        Run(Command("SaveCurrentPatch1"), Path("full.syx"));
         QCOMPARE(Errors().size(), 2);
         QVERIFY2(Errors()[1].contains(QStringLiteral("No space left on device")),
                  qPrintable(Errors()[1]));
@@ -303,7 +303,7 @@ class FileCommandsTest : public QObject {
         struct rlimit small = saved;
         small.rlim_cur = 1000;
         setrlimit(RLIMIT_FSIZE, &small);
-        Run(Form1->Save1, Path("kept.syx"));
+        Run(Command("Save1"), Path("kept.syx"));
         setrlimit(RLIMIT_FSIZE, &saved);
         QCOMPARE(Errors().size(), 3);
         QVERIFY2(Errors()[2].contains(QStringLiteral("File too large")), qPrintable(Errors()[2]));
@@ -317,7 +317,7 @@ class FileCommandsTest : public QObject {
         const QString target = Path("locked/set.syx");
         const QByteArray old("the previous patch set");
         WriteAll(target, old);
-        Patches = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
+        Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
         {
             LockedFolder lock(folder.path(), Path("locked"), target);
             if (!lock.locked()) {
@@ -325,7 +325,7 @@ class FileCommandsTest : public QObject {
                 return;
             }
             QVERIFY(QFileInfo(target).isWritable()); // the file itself could be written
-            Run(Form1->Save1, target);
+            Run(Command("Save1"), target);
             QCOMPARE(ReadAll(target), old);
             QCOMPARE(QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden),
                      QStringList{QStringLiteral("set.syx")});
@@ -340,24 +340,24 @@ class FileCommandsTest : public QObject {
     }
 
     void aSynthDefinitionFarLargerThanAnyIsRefusedAndOneJustBelowIsRead() {
-        for (QLineEdit* box : Form1->synthInEdits)
+        for (QLineEdit* box : SynthInBoxes())
             box->setText(QStringLiteral("old"));
         // 4 MB without a line feed, ending in a port line that must not be applied.
         WriteAll(Path("huge.dat"), QByteArray(4 * 1024 * 1024, 'x') + "\nIN1:New,1\n");
-        Run(Form1->Open1, Path("huge.dat"));
+        Run(Command("Open1"), Path("huge.dat"));
         QCOMPARE(Errors().size(), 1);
         QVERIFY(Errors()[0].contains(Path("huge.dat")));
         QVERIFY(Errors()[0].contains(QStringLiteral("larger than 1 MiB")));
-        QCOMPARE(Texts(Form1->synthInEdits), QStringList(6, QStringLiteral("old")));
+        QCOMPARE(Texts(SynthInBoxes()), QStringList(6, QStringLiteral("old")));
 
         // Just below the limit, still without a line feed: the port line at the start of
         // the last piece is read.
         WriteAll(Path("long.dat"), QByteArray(240 * 4156, 'x') + "IN2:Tail,9");
         QVERIFY(QFileInfo(Path("long.dat")).size() < 1024 * 1024);
-        Run(Form1->Open1, Path("long.dat"));
+        Run(Command("Open1"), Path("long.dat"));
         QCOMPARE(Errors().size(), 1);
-        QCOMPARE(Form1->synthInEdits[1]->text(), QStringLiteral("Tail"));
-        QCOMPARE(Form1->chanInEdits[1]->text(), QStringLiteral("9"));
+        QCOMPARE(SynthInBoxes()[1]->text(), QStringLiteral("Tail"));
+        QCOMPARE(ChanInBoxes()[1]->text(), QStringLiteral("9"));
     }
 
     void aFileWithoutPortLinesSaysSoAndChangesNothing() {
@@ -368,26 +368,26 @@ class FileCommandsTest : public QObject {
             QByteArray("IN7:No such port,1\nOUT1 without a comma\n"),
         };
         for (const QByteArray& bytes : cases) {
-            for (QLineEdit* box : Form1->synthOutEdits)
+            for (QLineEdit* box : SynthOutBoxes())
                 box->setText(QStringLiteral("old"));
             WriteAll(Path("other.dat"), bytes);
             Errors().clear();
-            Run(Form1->Open1, Path("other.dat"));
+            Run(Command("Open1"), Path("other.dat"));
             QCOMPARE(Errors().size(), 1);
             QVERIFY(Errors()[0].contains(Path("other.dat")));
             QVERIFY2(Errors()[0].contains(QStringLiteral("holds no synth definition lines")),
                      qPrintable(Errors()[0]));
-            QCOMPARE(Texts(Form1->synthOutEdits), QStringList(8, QStringLiteral("old")));
+            QCOMPARE(Texts(SynthOutBoxes()), QStringList(8, QStringLiteral("old")));
         }
     }
 
     void anAnsiSynthDefinitionKeepsItsCharactersAndIsSavedAsUtf8() {
         WriteAll(Path("windows.dat"), "IN1:Synth\xE9,1\r\nOUT2:\x93Pad\x94,2\r\n");
-        Run(Form1->Open1, Path("windows.dat"));
+        Run(Command("Open1"), Path("windows.dat"));
         QVERIFY(Errors().isEmpty());
-        QCOMPARE(Form1->synthInEdits[0]->text(), QStringLiteral("Synth\u00E9"));
-        QCOMPARE(Form1->synthOutEdits[1]->text(), QStringLiteral("\u201CPad\u201D"));
-        Run(Form1->Save1, Path("windows.dat"));
+        QCOMPARE(SynthInBoxes()[0]->text(), QStringLiteral("Synth\u00E9"));
+        QCOMPARE(SynthOutBoxes()[1]->text(), QStringLiteral("\u201CPad\u201D"));
+        Run(Command("Save1"), Path("windows.dat"));
         const QByteArray saved = ReadAll(Path("windows.dat"));
         QVERIFY(saved.startsWith("IN1:Synth\xC3\xA9,1\r\n"));
         QVERIFY(saved.contains("\r\nOUT2:\xE2\x80\x9CPad\xE2\x80\x9D,2\r\n"));
@@ -397,9 +397,9 @@ class FileCommandsTest : public QObject {
     void unreadableFilesAreReportedNotHung() {
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder.syx")));
         QVERIFY(::mkfifo(QFile::encodeName(Path("pipe.syx")).constData(), 0600) == 0);
-        Run(Form1->Open1, Path("folder.syx"));
-        Run(Form1->Open1, Path("pipe.syx"));
-        Run(Form1->Open1, Path("vanished.syx"));
+        Run(Command("Open1"), Path("folder.syx"));
+        Run(Command("Open1"), Path("pipe.syx"));
+        Run(Command("Open1"), Path("vanished.syx"));
         QCOMPARE(Errors().size(), 3);
         QVERIFY(Errors()[0].contains(QStringLiteral("not a regular file")));
         QVERIFY(Errors()[1].contains(QStringLiteral("not a regular file")));

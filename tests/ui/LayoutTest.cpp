@@ -54,7 +54,7 @@ QStringList Overlaps(const QWidget* surface) {
 }
 
 void EditA() {
-    QTest::mouseClick(Form1->EditProcButtonA, Qt::LeftButton);
+    QTest::mouseClick(EditProcButtonA(), Qt::LeftButton);
 }
 
 // Loads a block made by the given set-up into the processor editor.
@@ -74,8 +74,8 @@ class LayoutTest : public QObject {
 
     void noControlCoversAnother() {
         EditA(); // builds the processor editor's controls
-        Form1->SendThisPatch1->trigger();
-        Form1->About->trigger();
+        Command("SendThisPatch1")->trigger();
+        Command("About")->trigger();
         const QStringList overlaps =
             Overlaps(Form1) + Overlaps(ProcForm) + Overlaps(AboutBox) + Overlaps(SorryForm);
         QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QLatin1Char('\n'))));
@@ -146,8 +146,7 @@ class LayoutTest : public QObject {
              ProcForm,
              2,
              [](int i) {
-                 QTest::mouseClick(i == 0 ? Form1->EditProcButtonA : Form1->EditProcButtonB,
-                                   Qt::LeftButton);
+                 QTest::mouseClick(i == 0 ? EditProcButtonA() : EditProcButtonB(), Qt::LeftButton);
              },
              {QStringLiteral("A"), QStringLiteral("B")}},
             {"SongNumber",
@@ -186,7 +185,7 @@ class LayoutTest : public QObject {
             b.setDelayRepeats(1);
             b.setDelayNoteTempo(1);
         });
-        for (RadioGroup* group : {Form1->RadioGroup1, ProcForm->ShiftMode, ProcForm->DelayMode,
+        for (RadioGroup* group : {PatchChangeGroup(), ProcForm->ShiftMode, ProcForm->DelayMode,
                                   ProcForm->DelayDivisor}) {
             const QRect area = group->contentsArea();
             QVERIFY(group->rect().contains(area));

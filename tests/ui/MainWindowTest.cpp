@@ -35,13 +35,13 @@ class MainWindowTest : public QObject {
         QCOMPARE(Form1->windowHandle()->title(), QStringLiteral("Quelm Patch Bay Editor"));
         QCOMPARE(Form1->centralWidget()->size(), QSize(733, 484));
         QCOMPARE(Form1->currentPatch(), 0);
-        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("1"));
-        QCOMPARE(Form1->ScrollBar1->value(), 50);
-        QCOMPARE(Form1->ScrollBar1->minimum(), 1);
-        QCOMPARE(Form1->ScrollBar1->maximum(), 50);
-        QCOMPARE(Form1->RadioGroup1->itemIndex(), 2);
-        QCOMPARE(Form1->RadioGroup1->item(2)->text(), QStringLiteral("None"));
-        QVERIFY(Form1->SongName->text().isEmpty());
+        QCOMPARE(PatchNumber()->text(), QStringLiteral("1"));
+        QCOMPARE(PatchScrollBar()->value(), 50);
+        QCOMPARE(PatchScrollBar()->minimum(), 1);
+        QCOMPARE(PatchScrollBar()->maximum(), 50);
+        QCOMPARE(PatchChangeGroup()->itemIndex(), 2);
+        QCOMPARE(PatchChangeGroup()->item(2)->text(), QStringLiteral("None"));
+        QVERIFY(NameBox()->text().isEmpty());
         for (QLineEdit* box : Form1->findChildren<QLineEdit*>())
             if (box->objectName().startsWith(QLatin1String("Synth")) ||
                 box->objectName().startsWith(QLatin1String("Chan")))
@@ -74,18 +74,18 @@ class MainWindowTest : public QObject {
     }
 
     void portListsAreInIndexOrder() {
-        QCOMPARE(Form1->inputButtons.size(), size_t{9});
-        QCOMPARE(Form1->outputButtons.size(), size_t{10});
-        QCOMPARE(Form1->inputButtons[8]->objectName(), QStringLiteral("InButtonM"));
-        QCOMPARE(Form1->inputButtons[6]->objectName(), QStringLiteral("InButtonA"));
-        QCOMPARE(Form1->outputButtons[9]->objectName(), QStringLiteral("OutButtonB"));
-        QCOMPARE(Form1->outputButtons[8]->geometry(), QRect(608, 280, 17, 17));
-        QCOMPARE(Form1->synthOutEdits[6]->objectName(), QStringLiteral("SynthOut7"));
-        QCOMPARE(Form1->chanInEdits[5]->objectName(), QStringLiteral("ChanIn6"));
-        QCOMPARE(Form1->inputButtons[2]->geometry(), QRect(256, 208, 17, 17));
-        QCOMPARE(Form1->inputButtons[2]->toolTip(), QStringLiteral("Input 3"));
-        QCOMPARE(Form1->inputButtons[8]->toolTip(), QStringLiteral("Merge input"));
-        QVERIFY(Form1->outputButtons[8]->toolTip().startsWith(QLatin1String("Output A")));
+        QCOMPARE(Form1->inputButtons().size(), size_t{9});
+        QCOMPARE(Form1->outputButtons().size(), size_t{10});
+        QCOMPARE(Form1->inputButtons()[8]->objectName(), QStringLiteral("InButtonM"));
+        QCOMPARE(Form1->inputButtons()[6]->objectName(), QStringLiteral("InButtonA"));
+        QCOMPARE(Form1->outputButtons()[9]->objectName(), QStringLiteral("OutButtonB"));
+        QCOMPARE(Form1->outputButtons()[8]->geometry(), QRect(608, 280, 17, 17));
+        QCOMPARE(SynthOutBoxes()[6]->objectName(), QStringLiteral("SynthOut7"));
+        QCOMPARE(ChanInBoxes()[5]->objectName(), QStringLiteral("ChanIn6"));
+        QCOMPARE(Form1->inputButtons()[2]->geometry(), QRect(256, 208, 17, 17));
+        QCOMPARE(Form1->inputButtons()[2]->toolTip(), QStringLiteral("Input 3"));
+        QCOMPARE(Form1->inputButtons()[8]->toolTip(), QStringLiteral("Merge input"));
+        QVERIFY(Form1->outputButtons()[8]->toolTip().startsWith(QLatin1String("Output A")));
     }
 
     void menuCaptionsAndShortcutsWithCtrlShiftForPatchCommandsAndAViewMenu() {
@@ -100,28 +100,30 @@ class MainWindowTest : public QObject {
             QKeySequence shortcut;
             bool enabled = true;
         } items[] = {
-            {Form1->Neweraseall1, "&New (erase all)", {}},
-            {Form1->Open1, "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
-            {Form1->Save1, "&Save All Patches", QKeySequence(Qt::CTRL | Qt::Key_S)},
-            {Form1->SaveCurrentPatch1, "Save Current &Patch", QKeySequence(Qt::CTRL | Qt::Key_T)},
+            {Command("Neweraseall1"), "&New (erase all)", {}},
+            {Command("Open1"), "&Open", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {Command("Save1"), "&Save All Patches", QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {Command("SaveCurrentPatch1"), "Save Current &Patch",
+             QKeySequence(Qt::CTRL | Qt::Key_T)},
             {Form1->findChild<QAction*>(QStringLiteral("ExportPatchSheet1")),
              "&Export Patch Sheet...",
              {}},
-            {Form1->Close1, "&Close", {}, false}, // no document of its own to close
-            {Form1->Exit1, "E&xit", {}},
-            {Form1->Undo1, "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false}, // nothing yet
-            {Form1->Redo1, "&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false},
-            {Form1->Copy1, "&Copy Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
-            {Form1->Cut1, "Cu&t Patch (erase it)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
-            {Form1->Paste1, "&Paste Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+            {Command("Close1"), "&Close", {}, false}, // no document of its own to close
+            {Command("Exit1"), "E&xit", {}},
+            {Command("Undo1"), "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false}, // nothing yet
+            {Command("Redo1"), "&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false},
+            {Command("Copy1"), "&Copy Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+            {Command("Cut1"), "Cu&t Patch (erase it)",
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
+            {Command("Paste1"), "&Paste Patch", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
             {Form1->findChild<QAction*>(QStringLiteral("PatchList1")), "&Patch List",
              QKeySequence(Qt::Key_F5)},
-            {Form1->SendThisPatch1, "&Send This Patch", QKeySequence(Qt::Key_F9)},
-            {Form1->SendAllPatches1, "Send &All Patches", QKeySequence(Qt::Key_F10)},
-            {Form1->GetCurrentPatch1, "Get Current &Patch", QKeySequence(Qt::Key_F11)},
-            {Form1->GetAllPatches1, "&Get All Patches", QKeySequence(Qt::Key_F12)},
-            {Form1->Help, "&Help", {}},
-            {Form1->About, "&About", {}},
+            {Command("SendThisPatch1"), "&Send This Patch", QKeySequence(Qt::Key_F9)},
+            {Command("SendAllPatches1"), "Send &All Patches", QKeySequence(Qt::Key_F10)},
+            {Command("GetCurrentPatch1"), "Get Current &Patch", QKeySequence(Qt::Key_F11)},
+            {Command("GetAllPatches1"), "&Get All Patches", QKeySequence(Qt::Key_F12)},
+            {Command("Help"), "&Help", {}},
+            {Command("About"), "&About", {}},
         };
         for (const auto& i : items) {
             QCOMPARE(i.item->text(), QString::fromLatin1(i.caption));
@@ -129,7 +131,7 @@ class MainWindowTest : public QObject {
             QCOMPARE(i.item->isEnabled(), i.enabled);
             QVERIFY(!i.item->isCheckable());
         }
-        QVERIFY(Form1->Redo1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+        QVERIFY(Command("Redo1")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
     }
 
     void fileShortcutsRunTheirCommands() {
@@ -138,9 +140,10 @@ class MainWindowTest : public QObject {
             QAction* item;
             const char* title;
         } cases[] = {
-            {Qt::CTRL | Qt::Key_O, Form1->Open1, "Select a Sysex (Patch set) File"},
-            {Qt::CTRL | Qt::Key_S, Form1->Save1, "Save to Sysex (Patch set) or Synth Data File"},
-            {Qt::CTRL | Qt::Key_T, Form1->SaveCurrentPatch1,
+            {Qt::CTRL | Qt::Key_O, Command("Open1"), "Select a Sysex (Patch set) File"},
+            {Qt::CTRL | Qt::Key_S, Command("Save1"),
+             "Save to Sysex (Patch set) or Synth Data File"},
+            {Qt::CTRL | Qt::Key_T, Command("SaveCurrentPatch1"),
              "Save to Sysex (Patch set) or Synth Data File"},
         };
         for (const auto& c : cases) {
@@ -192,15 +195,15 @@ class MainWindowTest : public QObject {
     }
 
     void aboutIsModelessAndEnterClosesIt() {
-        Form1->About->trigger();
+        Command("About")->trigger();
         QVERIFY(AboutBox->isVisible());
         QVERIFY(!AboutBox->isModal());
         QCOMPARE(AboutBox->windowTitle(), QStringLiteral("About the Quelm Patch Bay Editor"));
         QCOMPARE(Control<QLabel>(AboutBox, "Version")->text(), QStringLiteral("1.0 alpha"));
         // The main window still takes edits while the box is open.
         ActivateMainWindow();
-        QTest::mouseClick(Form1->inputButtons[0], Qt::LeftButton);
-        QTest::mouseClick(Form1->outputButtons[0], Qt::LeftButton);
+        QTest::mouseClick(Form1->inputButtons()[0], Qt::LeftButton);
+        QTest::mouseClick(Form1->outputButtons()[0], Qt::LeftButton);
         QCOMPARE(Patches[0].connections.size(), size_t{1});
         QVERIFY(AboutBox->isVisible());
         AboutBox->activateWindow();
@@ -211,7 +214,7 @@ class MainWindowTest : public QObject {
 
     void helpDoesNothingAndCloseIsOff() {
         const PatchSet before = Patches;
-        for (QAction* item : {Form1->Help, Form1->Close1})
+        for (QAction* item : {Command("Help"), Command("Close1")})
             item->trigger();
         QVERIFY(Form1->isVisible());
         QVERIFY(AboutBox->isHidden() && SorryForm->isHidden());
@@ -219,15 +222,15 @@ class MainWindowTest : public QObject {
     }
 
     void exitNowClosesTheWindowAsTheCloseBoxDoes() {
-        Form1->About->trigger();
-        QTimer::singleShot(0, Form1, [] { Form1->Exit1->trigger(); });
+        Command("About")->trigger();
+        QTimer::singleShot(0, Form1, [] { Command("Exit1")->trigger(); });
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!Form1->isVisible());
     }
 
     void closingWithoutChangesEndsTheProgramWithoutAQuestion() {
-        Form1->About->trigger();
+        Command("About")->trigger();
         MessageBox::SetNextAnswer(QMessageBox::Cancel); // would keep it open if asked
         QVERIFY(!Form1->undoStack()->canUndo());
         // The message loop ends when the main window closes, other windows open or not.

@@ -83,7 +83,7 @@ class MidiCommandsTest : public QObject {
         QCOMPARE(items[0]->text(), QStringLiteral("&MIDI Ports..."));
         QCOMPARE(items[0]->objectName(), QStringLiteral("MidiPorts1"));
         QVERIFY(items[1]->isSeparator());
-        QCOMPARE(items[2], Form1->SendThisPatch1);
+        QCOMPARE(items[2], Command("SendThisPatch1"));
     }
 
     void portsDialogListsBothSystemsAndTheChoiceLasts() {
@@ -143,9 +143,9 @@ class MidiCommandsTest : public QObject {
         FakeMidiTransport* midi = InstallFakeMidi();
         midi->destinations = {Jack("patchbay:in")};
         GoToPatch7();
-        Form1->SongName->setFocus();
-        Form1->SongName->selectAll();
-        QTest::keyClicks(Form1->SongName, QStringLiteral("SENT NAME"));
+        NameBox()->setFocus();
+        NameBox()->selectAll();
+        QTest::keyClicks(NameBox(), QStringLiteral("SENT NAME"));
         QTest::keyClick(Form1, Qt::Key_F9);
         auto* ports = Shown("MidiPortsForm");
         QVERIFY(ports);
@@ -155,7 +155,7 @@ class MidiCommandsTest : public QObject {
         QTest::keyClick(outputs, Qt::Key_Return);
         QTRY_COMPARE(midi->SentBytes().size(), qsizetype(91));
         QCOMPARE(Patches[6].patchName, std::string("SENT NAME"));
-        QCOMPARE(midi->SentBytes(), SavedBy(Form1->SaveCurrentPatch1));
+        QCOMPARE(midi->SentBytes(), SavedBy(Command("SaveCurrentPatch1")));
         QCOMPARE(midi->pieces.size(), qsizetype(1));
         QVERIFY(Errors().isEmpty());
     }
@@ -168,7 +168,7 @@ class MidiCommandsTest : public QObject {
         midi->pieceSize = 256;
         Patches[0].patchName = "FIRST";
         Patches[49].patchName = "LAST";
-        const QByteArray saved = SavedBy(Form1->Save1);
+        const QByteArray saved = SavedBy(Command("Save1"));
 
         QElapsedTimer clock;
         qint64 longestGap = 0;
@@ -309,7 +309,7 @@ class MidiCommandsTest : public QObject {
         QCOMPARE(Patches[6].connections[5].inputIndex, 2);
         expected[6] = Patches[6];
         QVERIFY(Patches == expected); // no other patch touched
-        QCOMPARE(Form1->SongName->text().trimmed(), QStringLiteral("FROM DEV"));
+        QCOMPARE(NameBox()->text().trimmed(), QStringLiteral("FROM DEV"));
         QVERIFY(!midi->openSource); // listening ends with the wait
         QVERIFY(Errors().isEmpty());
     }

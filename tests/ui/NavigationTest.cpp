@@ -13,7 +13,7 @@ using namespace Fixture;
 namespace {
 
 void FocusElsewhere() {
-    Form1->SongName->setFocus();
+    NameBox()->setFocus();
     QTest::qWait(1);
 }
 
@@ -26,11 +26,11 @@ class NavigationTest : public QObject {
     void cleanup() { StopEditor(); }
 
     void scrollBarReachesBothEnds() {
-        Form1->ScrollBar1->setValue(1);
+        PatchScrollBar()->setValue(1);
         QCOMPARE(Form1->currentPatch(), 49);
-        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("50"));
-        Form1->ScrollBar1->setValue(50);
-        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("1"));
+        QCOMPARE(PatchNumber()->text(), QStringLiteral("50"));
+        PatchScrollBar()->setValue(50);
+        QCOMPARE(PatchNumber()->text(), QStringLiteral("1"));
     }
 
     void keysMoveByOneOrTenAndStopAtTheEnds() {
@@ -47,21 +47,21 @@ class NavigationTest : public QObject {
             FocusElsewhere();
             PressKey(c.key);
             QCOMPARE(Form1->currentPatch() + 1, c.to);
-            QCOMPARE(Form1->SongNumber->text(), QString::number(c.to));
+            QCOMPARE(PatchNumber()->text(), QString::number(c.to));
         }
     }
 
     void aTypedNameEntersThePatchOnlyWhenLeavingIt() {
-        Form1->SongName->setFocus();
-        QTest::keyClicks(Form1->SongName, QStringLiteral("LEAD SYNTH"));
+        NameBox()->setFocus();
+        QTest::keyClicks(NameBox(), QStringLiteral("LEAD SYNTH"));
         QVERIFY(Patches[0].patchName.empty());
         PressKey(Qt::Key_Down); // patch 1 is the bottom: nothing moves, nothing is stored
         QVERIFY(Patches[0].patchName.empty());
         PressKey(Qt::Key_Up);
         QCOMPARE(Patches[0].patchName, std::string("LEAD SYNTH"));
-        QVERIFY(Form1->SongName->text().isEmpty()); // patch 2 has no name
+        QVERIFY(NameBox()->text().isEmpty()); // patch 2 has no name
         PressKey(Qt::Key_Down);
-        QCOMPARE(Form1->SongName->text(), QStringLiteral("LEAD SYNTH"));
+        QCOMPARE(NameBox()->text(), QStringLiteral("LEAD SYNTH"));
     }
 
     void gridRowsAreStoredInGridOrderAndShownFromTheTop() {
@@ -175,13 +175,13 @@ class NavigationTest : public QObject {
     }
 
     void synthBoxesKeepTheirTextAcrossPatches() {
-        Form1->synthInEdits[2]->setText(QStringLiteral("Organ"));
-        Form1->chanOutEdits[7]->setText(QStringLiteral("16"));
+        SynthInBoxes()[2]->setText(QStringLiteral("Organ"));
+        ChanOutBoxes()[7]->setText(QStringLiteral("16"));
         for (int i = 0; i < 12; ++i)
             PressKey(Qt::Key_PageUp);
         PressKey(Qt::Key_Down);
-        QCOMPARE(Form1->synthInEdits[2]->text(), QStringLiteral("Organ"));
-        QCOMPARE(Form1->chanOutEdits[7]->text(), QStringLiteral("16"));
+        QCOMPARE(SynthInBoxes()[2]->text(), QStringLiteral("Organ"));
+        QCOMPARE(ChanOutBoxes()[7]->text(), QStringLiteral("16"));
     }
 
     void showingAPatchDrawsItsLines() {

@@ -30,14 +30,14 @@ using namespace Fixture;
 namespace {
 
 ProcessorBlock& BlockA() {
-    return Form1->CurrentPatch().procA;
+    return Patches[static_cast<size_t>(Form1->currentPatch())].procA;
 }
 
 void EditA() {
-    QTest::mouseClick(Form1->EditProcButtonA, Qt::LeftButton);
+    QTest::mouseClick(EditProcButtonA(), Qt::LeftButton);
 }
 void EditB() {
-    QTest::mouseClick(Form1->EditProcButtonB, Qt::LeftButton);
+    QTest::mouseClick(EditProcButtonB(), Qt::LeftButton);
 }
 
 void Click(QAbstractButton* button) {
@@ -324,7 +324,7 @@ class ProcessorEditorTest : public QObject {
         QCOMPARE(int(ProcForm->workingBlock.transpose()), 5);
         QCOMPARE(ProcForm->workingBlock.companderOn(), 0);
         ActivateMainWindow();
-        QTest::mouseClick(Form1->EditProcButtonA, Qt::LeftButton); // on patch 2 now
+        QTest::mouseClick(EditProcButtonA(), Qt::LeftButton); // on patch 2 now
         QCOMPARE(ProcForm->EditedPatchLabel->text(), QStringLiteral("Patch 2"));
         QCOMPARE(int(ProcForm->workingBlock.transpose()), -9);
         Click(ProcForm->Compander);
@@ -337,7 +337,7 @@ class ProcessorEditorTest : public QObject {
         EditA();
         Click(ProcForm->Compander);
         ActivateMainWindow();
-        Form1->Cut1->trigger(); // patch 1 replaced while the editor is open
+        Command("Cut1")->trigger(); // patch 1 replaced while the editor is open
         Click(ProcForm->SaveButton);
         QCOMPARE(Patches[0].procA.companderOn(), 1);
     }

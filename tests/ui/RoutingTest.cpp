@@ -15,10 +15,10 @@ using namespace Fixture;
 namespace {
 
 QPushButton* In(int index) {
-    return Form1->inputButtons[static_cast<size_t>(index)];
+    return Form1->inputButtons()[static_cast<size_t>(index)];
 }
 QPushButton* Out(int index) {
-    return Form1->outputButtons[static_cast<size_t>(index)];
+    return Form1->outputButtons()[static_cast<size_t>(index)];
 }
 void Click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
@@ -128,7 +128,7 @@ class RoutingTest : public QObject {
 
     void aSelectionCompletesOnThePatchShownAtTheSecondClick() {
         Click(In(5));
-        Form1->ScrollBar1->setValue(49); // patch 2
+        PatchScrollBar()->setValue(49); // patch 2
         QVERIFY(Form1->routingPending());
         Click(Out(7));
         QVERIFY(Patches[0].connections.empty());
@@ -153,7 +153,7 @@ class RoutingTest : public QObject {
         QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(332, 248), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(OnScreen(Form1->clientArea()), FreshRender(Form1->clientArea()));
         // Over a control the band stays where it was.
-        QTest::mouseMove(Form1->synthOutEdits[4], QPoint(5, 5));
+        QTest::mouseMove(SynthOutBoxes()[4], QPoint(5, 5));
         QCOMPARE(Form1->bandEnd().x(), 200);
         Click(In(2)); // ends the selection
         MoveTo({300, 270});
@@ -163,7 +163,7 @@ class RoutingTest : public QObject {
     void linesLookTheSameAlongTheirWholeLengthWhileTheBandMoves() {
         Connect(Patches[0], 0, 0); // vertical, x = 136 from y 216 to 328
         Connect(Patches[0], 5, 1); // from (456, 216) down to (200, 328)
-        Form1->Repaint();
+        Form1->clientArea()->repaint();
         MoveTo({300, 300});
         QCOMPARE(OnScreen(Form1->clientArea()), FreshRender(Form1->clientArea()));
         Click(In(6)); // the first selection: lines invert from now on
@@ -229,19 +229,19 @@ class RoutingTest : public QObject {
 
     void linesAreBlackUntilTheFirstSelectionThenInvert() {
         Connect(Patches[0], 0, 0); // a vertical line at x = 136 from y 216 to 328
-        Form1->Repaint();
+        Form1->clientArea()->repaint();
         QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(136, 280), QColor(Qt::black));
         Click(In(4));
         Click(In(4)); // a selection began and ended
-        Form1->Repaint();
+        Form1->clientArea()->repaint();
         QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(136, 280), QColor(0x3F, 0x3F, 0x3F));
     }
 
     void aPaintTheWindowSystemAsksForSetsThePatchNumber() {
         Form1->GoToPatch(36);
-        Form1->SongNumber->clear();
+        PatchNumber()->clear();
         Form1->clientArea()->update(); // as when the window is uncovered; no Repaint call
-        QTRY_COMPARE(Form1->SongNumber->text(), QStringLiteral("37"));
+        QTRY_COMPARE(PatchNumber()->text(), QStringLiteral("37"));
     }
 };
 

@@ -158,7 +158,7 @@ class ThemeTest : public QObject {
         Form1->findChild<QLineEdit*>(QStringLiteral("SynthIn1"))
             ->setText(QStringLiteral("Keyboard"));
         Form1->findChild<QLineEdit*>(QStringLiteral("ChanOut8"))->setText(QStringLiteral("16"));
-        Form1->SongName->setText(QStringLiteral("PIANO"));
+        NameBox()->setText(QStringLiteral("PIANO"));
         Grid(3)->setCell(0, 0, QStringLiteral("12"));
         ExpectLegible(Form1, theme, 40);
     }
@@ -168,7 +168,7 @@ class ThemeTest : public QObject {
     void processorEditorTextIsLegibleDisabledToo() {
         QFETCH(QString, theme);
         StartUnder(theme);
-        Form1->EditProcButtonA->click();
+        EditProcButtonA()->click();
         QVERIFY(!ProcForm->DelayTime->isEnabled());
         QCOMPARE(ProcForm->DelayTime->text(), QStringLiteral("0"));
         ExpectLegible(ProcForm, theme, 60);
@@ -187,7 +187,7 @@ class ThemeTest : public QObject {
     // The cycling logo never fades into the window, whatever colour it has reached.
     void logoStaysLegibleThroughItsCycle() {
         StartUnder(QStringLiteral("dark"));
-        Form1->EditProcButtonA->click();
+        EditProcButtonA()->click();
         const QRect area(ProcForm->QuelmLabel->geometry());
         for (int32_t tick : {0x181818, 0x1F1F1F, 0x1FFFFF, 0x0F0F0F, 0x100000, 0x001F1F}) {
             logoTick = tick; // 8 x 0x181818 is the window's own silver

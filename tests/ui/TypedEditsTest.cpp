@@ -41,7 +41,7 @@ std::string NameInFile(const QString& path) {
 }
 
 QRect ScrollBarPart(QStyle::SubControl part) {
-    QScrollBar* bar = Form1->ScrollBar1;
+    QScrollBar* bar = PatchScrollBar();
     QStyleOptionSlider option;
     option.initFrom(bar);
     option.subControls = QStyle::SC_All;
@@ -62,31 +62,31 @@ const struct {
 } kScrollBarWays[] = {
     {"arrow",
      [] {
-         QTest::mouseClick(Form1->ScrollBar1, Qt::LeftButton, {},
+         QTest::mouseClick(PatchScrollBar(), Qt::LeftButton, {},
                            ScrollBarPart(QStyle::SC_ScrollBarSubLine).center());
      }},
     {"groove",
      [] {
          const QRect groove = ScrollBarPart(QStyle::SC_ScrollBarGroove);
-         QTest::mouseClick(Form1->ScrollBar1, Qt::LeftButton, {},
+         QTest::mouseClick(PatchScrollBar(), Qt::LeftButton, {},
                            QPoint(groove.center().x(), groove.top() + 2));
      }},
     {"thumb drag",
      [] {
          const QPoint from = ScrollBarPart(QStyle::SC_ScrollBarSlider).center();
-         QTest::mousePress(Form1->ScrollBar1, Qt::LeftButton, {}, from);
+         QTest::mousePress(PatchScrollBar(), Qt::LeftButton, {}, from);
          QMouseEvent move(QEvent::MouseMove, from - QPoint(0, 60),
-                          Form1->ScrollBar1->mapToGlobal(from - QPoint(0, 60)), Qt::NoButton,
+                          PatchScrollBar()->mapToGlobal(from - QPoint(0, 60)), Qt::NoButton,
                           Qt::LeftButton, Qt::NoModifier);
-         QApplication::sendEvent(Form1->ScrollBar1, &move);
-         QTest::mouseRelease(Form1->ScrollBar1, Qt::LeftButton, {}, from - QPoint(0, 60));
+         QApplication::sendEvent(PatchScrollBar(), &move);
+         QTest::mouseRelease(PatchScrollBar(), Qt::LeftButton, {}, from - QPoint(0, 60));
      }},
     {"wheel",
      [] {
          const QPointF at(8, 100);
-         QWheelEvent wheel(at, Form1->ScrollBar1->mapToGlobal(at), QPoint(), QPoint(0, 120),
+         QWheelEvent wheel(at, PatchScrollBar()->mapToGlobal(at), QPoint(), QPoint(0, 120),
                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-         QApplication::sendEvent(Form1->ScrollBar1, &wheel);
+         QApplication::sendEvent(PatchScrollBar(), &wheel);
      }},
 };
 
@@ -100,8 +100,8 @@ class TypedEditsTest : public QObject {
 
     void aNameTypedAndSavedAtOnceIsInTheFileNotTheOldName() {
         QTemporaryDir folder;
-        Form1->SongName->setFocus();
-        QTest::keyClicks(Form1->SongName, QStringLiteral("NEW"));
+        NameBox()->setFocus();
+        QTest::keyClicks(NameBox(), QStringLiteral("NEW"));
         const QString path = folder.filePath(QStringLiteral("set.syx"));
         FileDialog::SetNextFileName(path);
         QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
@@ -112,7 +112,7 @@ class TypedEditsTest : public QObject {
     void copyTakesAnOpenGridCellAndTheTypedName() {
         TypeIntoCell(Grid(5), 0, 0, QStringLiteral("12"));
         TypeIntoCell(Grid(5), 1, 0, QStringLiteral("3")); // still open
-        Form1->Copy1->trigger();
+        Command("Copy1")->trigger();
         QCOMPARE(ClipboardPatch.chainOutput[0], 4);
         QCOMPARE(ClipboardPatch.chainPatch[0], std::string("12"));
         QCOMPARE(ClipboardPatch.chainChan[0], std::string("3"));
@@ -122,12 +122,12 @@ class TypedEditsTest : public QObject {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("set.syx"));
         TypeIntoCell(Grid(2), 0, 0, QStringLiteral("4x"));
-        Form1->SongName->setFocus(); // the grid's error comes now, and takes the focus back
+        NameBox()->setFocus(); // the grid's error comes now, and takes the focus back
         QCOMPARE(Errors().size(), 1);
         Errors().clear();
         QCOMPARE(QApplication::focusWidget(), Grid(2)->openEditor());
         ClipboardPatch.patchName = "UNTOUCHED";
-        for (QAction* command : {Form1->Save1, Form1->Copy1}) {
+        for (QAction* command : {Command("Save1"), Command("Copy1")}) {
             FileDialog::SetNextFileName(path);
             command->trigger();
         }
@@ -146,7 +146,7 @@ class TypedEditsTest : public QObject {
             TypeIntoCell(Grid(3), 1, 0, QStringLiteral("7")); // the editor is still open
             way.act();
             QVERIFY2(Form1->currentPatch() != 0, way.way);
-            QCOMPARE(Form1->ScrollBar1->value(), kPatchCount - Form1->currentPatch());
+            QCOMPARE(PatchScrollBar()->value(), kPatchCount - Form1->currentPatch());
             QVERIFY2(Patches[0].chainOutput[0] == 2, way.way);
             QCOMPARE(Patches[0].chainPatch[0], std::string("42"));
             QCOMPARE(Patches[0].chainChan[0], std::string("7"));
@@ -163,7 +163,7 @@ class TypedEditsTest : public QObject {
             TypeIntoCell(Grid(3), 1, 0, QStringLiteral("1"));
             way.act();
             QVERIFY2(Form1->currentPatch() == 0, way.way);
-            QCOMPARE(Form1->ScrollBar1->value(), 50);
+            QCOMPARE(PatchScrollBar()->value(), 50);
             QCOMPARE(Errors(), QStringList{QStringLiteral(
                                    "Output 3, row 1: patch number 300 is outside 0 to 255.")});
             QCOMPARE(Grid(3)->cell(0, 0), QStringLiteral("300"));
@@ -172,7 +172,7 @@ class TypedEditsTest : public QObject {
 
     void otherWindowsTakingTheFocusStoreNothing() {
         TypeIntoCell(Grid(1), 0, 0, QStringLiteral("bad"));
-        Form1->About->trigger();
+        Command("About")->trigger();
         QTest::qWait(20);
         QWidget other;
         other.show();
@@ -206,7 +206,7 @@ class TypedEditsTest : public QObject {
     }
 
     void theNameBoxTakesWhatTheDeviceKeeps() {
-        auto* hint = Form1->SongName->findChild<QLabel*>(QStringLiteral("SongNameHint"));
+        auto* hint = NameBox()->findChild<QLabel*>(QStringLiteral("SongNameHint"));
         QVERIFY(hint);
         const struct {
             const char* typed;
@@ -220,20 +220,20 @@ class TypedEditsTest : public QObject {
             {"synth 9", "SYNTH 9", false},
         };
         for (const auto& c : cases) {
-            Form1->SongName->clear();
-            Form1->SongName->setFocus();
+            NameBox()->clear();
+            NameBox()->setFocus();
             hint->hide();
-            QTest::keyClicks(Form1->SongName, QString::fromUtf8(c.typed));
-            QCOMPARE(Form1->SongName->text(), QString::fromLatin1(c.shown));
+            QTest::keyClicks(NameBox(), QString::fromUtf8(c.typed));
+            QCOMPARE(NameBox()->text(), QString::fromLatin1(c.shown));
             QCOMPARE(hint->isVisible(), c.refused); // still there after the last key
             if (c.refused)
                 QVERIFY(hint->text().contains(QStringLiteral("A to Z")));
         }
         // Pasted text gets the same treatment.
-        Form1->SongName->clear();
+        NameBox()->clear();
         QApplication::clipboard()->setText(QStringLiteral("Grand Pi\u00e4no"));
-        QTest::keyClick(Form1->SongName, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(Form1->SongName->text(), QStringLiteral("GRAND PINO"));
+        QTest::keyClick(NameBox(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(NameBox()->text(), QStringLiteral("GRAND PINO"));
         PressKey(Qt::Key_Up);
         QCOMPARE(Patches[0].patchName, std::string("GRAND PINO"));
     }
@@ -258,7 +258,7 @@ class TypedEditsTest : public QObject {
             StartEditor();
             TypeIntoCell(Grid(c.grid), 0, c.row, QString::fromLatin1(c.patch));
             TypeIntoCell(Grid(c.grid), 1, c.row, QString::fromLatin1(c.channel));
-            Form1->SongName->setFocus();
+            NameBox()->setFocus();
             QCOMPARE(Errors(), QStringList{QString::fromLatin1(c.message)});
             QVERIFY(Patches[0] == Patch());
             QCOMPARE(QApplication::focusWidget(), Grid(c.grid)->openEditor());
@@ -271,16 +271,16 @@ class TypedEditsTest : public QObject {
         TypeIntoCell(Grid(1), 1, 0, QStringLiteral("1"));
         TypeIntoCell(Grid(2), 0, 5, QStringLiteral("255"));
         TypeIntoCell(Grid(2), 1, 5, QStringLiteral("16"));
-        Form1->SongName->setFocus();
+        NameBox()->setFocus();
         QVERIFY(Errors().isEmpty());
         QCOMPARE(Patches[0].chainPatch[1], std::string("255"));
         QCOMPARE(Patches[0].chainChan[1], std::string("16"));
     }
 
     void anUnconnectedOutputSaysItIsFedFromInputOne() {
-        QPushButton* output3 = Form1->outputButtons[2];
+        QPushButton* output3 = Form1->outputButtons()[2];
         QVERIFY(output3->toolTip().contains(QStringLiteral("input 1")));
-        QTest::mouseClick(Form1->inputButtons[4], Qt::LeftButton);
+        QTest::mouseClick(Form1->inputButtons()[4], Qt::LeftButton);
         QTest::mouseClick(output3, Qt::LeftButton);
         QCOMPARE(output3->toolTip(), QStringLiteral("Output 3"));
         PressKey(Qt::Key_Up); // patch 2 has no connection

@@ -73,7 +73,7 @@ class UndoTest : public QObject {
         QVERIFY(folder_.isValid());
         QDir(folder_.path()).rmdir(QStringLiteral("studio.syx")); // left by a failed case
         WriteAll(folder_.filePath(QStringLiteral("studio.syx")), FilledSetFile(3));
-        Run(Form1->Open1, folder_.filePath(QStringLiteral("studio.syx")));
+        Run(Command("Open1"), folder_.filePath(QStringLiteral("studio.syx")));
         Form1->undoStack()->clear(); // every case starts from this set, with no history
         PressKey(Qt::Key_Up);
         PressKey(Qt::Key_Up); // on patch 3
@@ -96,35 +96,35 @@ class UndoTest : public QObject {
         } cases[] = {
             {"&Undo Routing",
              [] {
-                 Click(Form1->inputButtons[8]);
-                 Click(Form1->outputButtons[1]);
+                 Click(Form1->inputButtons()[8]);
+                 Click(Form1->outputButtons()[1]);
              }},
             {"&Undo Patch Name",
              [] {
-                 Form1->SongName->setFocus();
-                 Form1->SongName->selectAll();
-                 QTest::keyClicks(Form1->SongName, QStringLiteral("RENAMED"));
+                 NameBox()->setFocus();
+                 NameBox()->selectAll();
+                 QTest::keyClicks(NameBox(), QStringLiteral("RENAMED"));
                  PressKey(Qt::Key_Up);
              }},
             {"&Undo Patch Chain",
              [] {
                  TypeIntoCell(Grid(8), 0, 0, QStringLiteral("99"));
                  TypeIntoCell(Grid(8), 1, 0, QStringLiteral("9"));
-                 Form1->SongName->setFocus();
+                 NameBox()->setFocus();
              }},
             {"&Undo Paste Patch",
              [] {
-                 Form1->Copy1->trigger();
+                 Command("Copy1")->trigger();
                  PressKey(Qt::Key_Up);
-                 Form1->Paste1->trigger();
+                 Command("Paste1")->trigger();
              }},
-            {"&Undo Cut Patch", [] { Form1->Cut1->trigger(); }},
-            {"&Undo New (erase all)", [] { Form1->Neweraseall1->trigger(); }},
-            {"&Undo Open other.syx", [&] { Run(Form1->Open1, other); }},
-            {"&Undo Open one.syx", [&] { Run(Form1->Open1, single); }},
+            {"&Undo Cut Patch", [] { Command("Cut1")->trigger(); }},
+            {"&Undo New (erase all)", [] { Command("Neweraseall1")->trigger(); }},
+            {"&Undo Open other.syx", [&] { Run(Command("Open1"), other); }},
+            {"&Undo Open one.syx", [&] { Run(Command("Open1"), single); }},
             {"&Undo Processor B",
              [] {
-                 Click(Form1->EditProcButtonB);
+                 Click(EditProcButtonB());
                  QTest::mouseClick(ProcForm->Compander, Qt::LeftButton);
                  QTest::mouseClick(ProcForm->SaveButton, Qt::LeftButton);
                  ActivateMainWindow();
@@ -136,14 +136,14 @@ class UndoTest : public QObject {
             c.change();
             const Bytes after = SetImage();
             QVERIFY2(after != before, c.undoText);
-            QCOMPARE(Form1->Undo1->text(), QString::fromLatin1(c.undoText));
-            QVERIFY(Form1->Undo1->isEnabled());
+            QCOMPARE(Command("Undo1")->text(), QString::fromLatin1(c.undoText));
+            QVERIFY(Command("Undo1")->isEnabled());
             QTest::keyClick(Form1, Qt::Key_Z, Qt::ControlModifier);
             QVERIFY2(SetImage() == before, c.undoText);
-            QVERIFY(!Form1->Undo1->isEnabled());
+            QVERIFY(!Command("Undo1")->isEnabled());
             QTest::keyClick(Form1, Qt::Key_Y, Qt::ControlModifier);
             QVERIFY2(SetImage() == after, c.undoText);
-            Form1->Undo1->trigger();
+            Command("Undo1")->trigger();
             QTest::keyClick(Form1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY2(SetImage() == after, c.undoText);
             QVERIFY(Errors().isEmpty());
@@ -151,29 +151,29 @@ class UndoTest : public QObject {
     }
 
     void openingASynthDefinitionIsUndoneToTheBoxesItChanged() {
-        Form1->synthInEdits[0]->setText(QStringLiteral("Old Keys"));
+        SynthInBoxes()[0]->setText(QStringLiteral("Old Keys"));
         const QString path = folder_.filePath(QStringLiteral("studio.dat"));
         WriteAll(path, "IN1:Grand,1\r\nOUT4:Drums,10\r\n");
-        Run(Form1->Open1, path);
-        QCOMPARE(Form1->synthInEdits[0]->text(), QStringLiteral("Grand"));
-        QCOMPARE(Form1->chanOutEdits[3]->text(), QStringLiteral("10"));
-        Form1->Undo1->trigger();
-        QCOMPARE(Form1->synthInEdits[0]->text(), QStringLiteral("Old Keys"));
-        QVERIFY(Form1->chanOutEdits[3]->text().isEmpty());
-        Form1->Redo1->trigger();
-        QCOMPARE(Form1->synthOutEdits[3]->text(), QStringLiteral("Drums"));
+        Run(Command("Open1"), path);
+        QCOMPARE(SynthInBoxes()[0]->text(), QStringLiteral("Grand"));
+        QCOMPARE(ChanOutBoxes()[3]->text(), QStringLiteral("10"));
+        Command("Undo1")->trigger();
+        QCOMPARE(SynthInBoxes()[0]->text(), QStringLiteral("Old Keys"));
+        QVERIFY(ChanOutBoxes()[3]->text().isEmpty());
+        Command("Redo1")->trigger();
+        QCOMPARE(SynthOutBoxes()[3]->text(), QStringLiteral("Drums"));
     }
 
     void undoGoesToThePatchItChangesAndShowsItWhole() {
-        Click(Form1->inputButtons[0]);
-        Click(Form1->outputButtons[7]); // a change on patch 3
+        Click(Form1->inputButtons()[0]);
+        Click(Form1->outputButtons()[7]); // a change on patch 3
         for (int i = 0; i < 4; ++i)
             PressKey(Qt::Key_Up); // now on patch 7
-        Form1->Undo1->trigger();
+        Command("Undo1")->trigger();
         QCOMPARE(Form1->currentPatch(), 2);
-        QCOMPARE(Form1->ScrollBar1->value(), 48);
-        QCOMPARE(Form1->SongNumber->text(), QStringLiteral("3"));
-        QCOMPARE(Form1->SongName->text(), QStringLiteral("SET 3 3   "));
+        QCOMPARE(PatchScrollBar()->value(), 48);
+        QCOMPARE(PatchNumber()->text(), QStringLiteral("3"));
+        QCOMPARE(NameBox()->text(), QStringLiteral("SET 3 3   "));
         QCOMPARE(Grid(3)->cell(0, 0), QStringLiteral("5")); // entry of patch 3, output 3
         // Undoing brought no store of the patch left on the way.
         QVERIFY(!Form1->undoStack()->canUndo());
@@ -181,53 +181,53 @@ class UndoTest : public QObject {
     }
 
     void typedTextIsStoredFirstSoUndoTakesBackTheTypingOnly() {
-        Click(Form1->inputButtons[1]);
-        Click(Form1->outputButtons[0]);
-        Form1->SongName->setFocus();
-        Form1->SongName->selectAll();
-        QTest::keyClicks(Form1->SongName, QStringLiteral("TYPED"));
+        Click(Form1->inputButtons()[1]);
+        Click(Form1->outputButtons()[0]);
+        NameBox()->setFocus();
+        NameBox()->selectAll();
+        QTest::keyClicks(NameBox(), QStringLiteral("TYPED"));
         // Ctrl+Z in the box undoes the typing, which becomes a step of its own.
-        QTest::keyClick(Form1->SongName, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Form1->SongName->text(), QStringLiteral("SET 3 3   "));
-        QCOMPARE(Form1->Undo1->text(), QStringLiteral("&Undo Routing"));
-        QCOMPARE(Form1->Redo1->text(), QStringLiteral("&Redo Patch Name"));
+        QTest::keyClick(NameBox(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(NameBox()->text(), QStringLiteral("SET 3 3   "));
+        QCOMPARE(Command("Undo1")->text(), QStringLiteral("&Undo Routing"));
+        QCOMPARE(Command("Redo1")->text(), QStringLiteral("&Redo Patch Name"));
     }
 
     void changesThatChangeNothingLeaveNoStep() {
-        Click(Form1->inputButtons[3]);
-        Click(Form1->inputButtons[3]); // the same button ends the selection
-        Click(Form1->outputButtons[2]);
-        Click(Form1->outputButtons[5]); // two outputs end it too
+        Click(Form1->inputButtons()[3]);
+        Click(Form1->inputButtons()[3]); // the same button ends the selection
+        Click(Form1->outputButtons()[2]);
+        Click(Form1->outputButtons()[5]); // two outputs end it too
         Grid(3)->editCell(0, 0);
-        Form1->SongName->setFocus();                      // a grid left without typing
+        NameBox()->setFocus();                            // a grid left without typing
         TypeIntoCell(Grid(3), 0, 0, QStringLiteral("5")); // the text it already holds
-        Form1->SongName->setFocus();
+        NameBox()->setFocus();
         PressKey(Qt::Key_Up); // the name as it was
         // Making a connection the patch already has only moves it in the patch's list.
-        Click(Form1->inputButtons[0]);
-        Click(Form1->outputButtons[0]);
-        Click(Form1->inputButtons[1]);
-        Click(Form1->outputButtons[1]);
+        Click(Form1->inputButtons()[0]);
+        Click(Form1->outputButtons()[0]);
+        Click(Form1->inputButtons()[1]);
+        Click(Form1->outputButtons()[1]);
         Form1->undoStack()->clear();
-        Click(Form1->inputButtons[0]);
-        Click(Form1->outputButtons[0]);
+        Click(Form1->inputButtons()[0]);
+        Click(Form1->outputButtons()[0]);
         QVERIFY(!Form1->undoStack()->canUndo());
-        Form1->Neweraseall1->trigger();
+        Command("Neweraseall1")->trigger();
         Form1->undoStack()->clear();
-        Form1->Neweraseall1->trigger(); // an empty set erased
-        Form1->Cut1->trigger();
+        Command("Neweraseall1")->trigger(); // an empty set erased
+        Command("Cut1")->trigger();
         QVERIFY(!Form1->undoStack()->canUndo());
     }
 
     void undoingAProcessorSaveLeavesTheOpenEditorAlone() {
-        Click(Form1->EditProcButtonA);
+        Click(EditProcButtonA());
         QTest::mouseClick(ProcForm->Compander, Qt::LeftButton);
         QTest::mouseClick(ProcForm->SaveButton, Qt::LeftButton);
-        Click(Form1->EditProcButtonA);
+        Click(EditProcButtonA());
         QTest::mouseClick(ProcForm->VelocityCrossover, Qt::LeftButton);
         const ProcessorBlock working = ProcForm->workingBlock;
         ActivateMainWindow();
-        Form1->Undo1->trigger();
+        Command("Undo1")->trigger();
         QCOMPARE(Patches[2].procA.companderOn(), 0);
         QVERIFY(ProcForm->isVisible());
         QVERIFY(ProcForm->workingBlock == working);
@@ -237,29 +237,29 @@ class UndoTest : public QObject {
         const QString program = QStringLiteral("Quelm Patch Bay Editor");
         const QString dash = QStringLiteral(" \u2014 ");
         QCOMPARE(Title(), QStringLiteral("studio.syx") + dash + program);
-        Click(Form1->inputButtons[2]);
-        Click(Form1->outputButtons[2]);
+        Click(Form1->inputButtons()[2]);
+        Click(Form1->outputButtons()[2]);
         QCOMPARE(Title(), QStringLiteral("studio.syx*") + dash + program);
-        Run(Form1->Save1, folder_.filePath(QStringLiteral("saved.syx")));
+        Run(Command("Save1"), folder_.filePath(QStringLiteral("saved.syx")));
         QCOMPARE(Title(), QStringLiteral("saved.syx") + dash + program);
-        Click(Form1->inputButtons[4]);
-        Click(Form1->outputButtons[2]);
+        Click(Form1->inputButtons()[4]);
+        Click(Form1->outputButtons()[2]);
         QCOMPARE(Title(), QStringLiteral("saved.syx*") + dash + program);
-        Form1->Undo1->trigger();
+        Command("Undo1")->trigger();
         QCOMPARE(Title(), QStringLiteral("saved.syx") + dash + program);
-        Form1->Undo1->trigger(); // past the save
+        Command("Undo1")->trigger(); // past the save
         QCOMPARE(Title(), QStringLiteral("saved.syx*") + dash + program);
-        Form1->Redo1->trigger();
+        Command("Redo1")->trigger();
         QCOMPARE(Title(), QStringLiteral("saved.syx") + dash + program);
         // One patch or a synth definition saved does not make the set saved.
-        Click(Form1->inputButtons[5]);
-        Click(Form1->outputButtons[2]);
-        Run(Form1->SaveCurrentPatch1, folder_.filePath(QStringLiteral("one.syx")));
-        Run(Form1->Save1, folder_.filePath(QStringLiteral("studio.dat")));
+        Click(Form1->inputButtons()[5]);
+        Click(Form1->outputButtons()[2]);
+        Run(Command("SaveCurrentPatch1"), folder_.filePath(QStringLiteral("one.syx")));
+        Run(Command("Save1"), folder_.filePath(QStringLiteral("studio.dat")));
         QCOMPARE(Title(), QStringLiteral("saved.syx*") + dash + program);
-        Form1->Neweraseall1->trigger();
+        Command("Neweraseall1")->trigger();
         QCOMPARE(Title(), program + QStringLiteral("*"));
-        Form1->Undo1->trigger();
+        Command("Undo1")->trigger();
         QCOMPARE(Title(), QStringLiteral("saved.syx*") + dash + program);
     }
 
@@ -268,8 +268,8 @@ class UndoTest : public QObject {
         const QByteArray onDisk = FilledSetFile(3);
         int input = 0;
         auto change = [&input] { // a connection the patch does not have yet
-            Click(Form1->inputButtons[static_cast<size_t>(++input)]);
-            Click(Form1->outputButtons[9]);
+            Click(Form1->inputButtons()[static_cast<size_t>(++input)]);
+            Click(Form1->outputButtons()[9]);
         };
 
         // Cancel keeps everything as it was.
@@ -284,7 +284,7 @@ class UndoTest : public QObject {
 
         // Save into a place that cannot be written keeps the window open with the error.
         Form1->undoStack()->setClean();
-        Run(Form1->Save1, folder_.filePath(QStringLiteral("studio.syx")));
+        Run(Command("Save1"), folder_.filePath(QStringLiteral("studio.syx")));
         change();
         QFile::remove(setFile);
         QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("studio.syx"))); // now a folder
@@ -306,9 +306,9 @@ class UndoTest : public QObject {
     }
 
     void closingANewSetAsksForAFileAndDiscardClosesWithoutWriting() {
-        Form1->Neweraseall1->trigger();
-        Click(Form1->inputButtons[0]);
-        Click(Form1->outputButtons[0]);
+        Command("Neweraseall1")->trigger();
+        Click(Form1->inputButtons()[0]);
+        Click(Form1->outputButtons()[0]);
         // Save with no file yet asks where; cancelling that dialog keeps the window open.
         MessageBox::SetNextAnswer(QMessageBox::Save);
         FileDialog::SetNextFileName(QString());
@@ -321,8 +321,8 @@ class UndoTest : public QObject {
         QVERIFY(QFile::exists(path));
 
         Form1->show();
-        Click(Form1->inputButtons[1]);
-        Click(Form1->outputButtons[0]);
+        Click(Form1->inputButtons()[1]);
+        Click(Form1->outputButtons()[0]);
         const QDateTime written = QFileInfo(path).lastModified();
         MessageBox::SetNextAnswer(QMessageBox::Discard);
         QVERIFY(Form1->close());

@@ -2,12 +2,17 @@
 
 #include "app/Application.h"
 #include "toolkit/HandlerGuard.h"
+#include "toolkit/RadioGroup.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 namespace Fixture {
@@ -62,7 +67,63 @@ void StopEditor() {
 }
 
 StringGrid* Grid(int number) {
-    return Form1->patchChainGrids.at(static_cast<size_t>(number - 1));
+    return Control<StringGrid>(Form1, qPrintable(QStringLiteral("PatchChain%1").arg(number)));
+}
+
+QLineEdit* NameBox() {
+    return Control<QLineEdit>(Form1, "SongName");
+}
+
+QLabel* PatchNumber() {
+    return Control<QLabel>(Form1, "SongNumber");
+}
+
+QScrollBar* PatchScrollBar() {
+    return Control<QScrollBar>(Form1, "ScrollBar1");
+}
+
+RadioGroup* PatchChangeGroup() {
+    return Control<RadioGroup>(Form1, "RadioGroup1");
+}
+
+QPushButton* EditProcButtonA() {
+    return Control<QPushButton>(Form1, "EditProcButtonA");
+}
+
+QPushButton* EditProcButtonB() {
+    return Control<QPushButton>(Form1, "EditProcButtonB");
+}
+
+namespace {
+
+std::vector<QLineEdit*> Boxes(const char* stem, int count) {
+    std::vector<QLineEdit*> boxes;
+    for (int n = 1; n <= count; ++n)
+        boxes.push_back(Control<QLineEdit>(
+            Form1, qPrintable(QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(n))));
+    return boxes;
+}
+
+} // namespace
+
+std::vector<QLineEdit*> SynthInBoxes() {
+    return Boxes("SynthIn", kSynthInputCount);
+}
+
+std::vector<QLineEdit*> ChanInBoxes() {
+    return Boxes("ChanIn", kSynthInputCount);
+}
+
+std::vector<QLineEdit*> SynthOutBoxes() {
+    return Boxes("SynthOut", kSynthOutputCount);
+}
+
+std::vector<QLineEdit*> ChanOutBoxes() {
+    return Boxes("ChanOut", kSynthOutputCount);
+}
+
+QAction* Command(const char* name) {
+    return Control<QAction>(Form1, name);
 }
 
 void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text) {
@@ -90,8 +151,8 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 }
 
 void Connect(Patch& patch, int input, int output) {
-    patch.connections.emplace_back(Form1->inputButtons[static_cast<size_t>(input)], input,
-                                   Form1->outputButtons[static_cast<size_t>(output)], output);
+    patch.connections.emplace_back(Form1->inputButtons()[static_cast<size_t>(input)], input,
+                                   Form1->outputButtons()[static_cast<size_t>(output)], output);
 }
 
 QImage OnScreen(QWidget* widget) {

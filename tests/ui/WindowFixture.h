@@ -9,7 +9,15 @@
 #include <QImage>
 #include <QStringList>
 
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
 class QWidget;
+class RadioGroup;
 
 namespace Fixture {
 
@@ -28,7 +36,21 @@ template <typename T> T* Control(QWidget* window, const char* name) {
     return control;
 }
 
-StringGrid* Grid(int number); // PatchChain1..PatchChain8
+// The main window's controls, found by their names as a user finds them by sight.
+StringGrid* Grid(int number);   // PatchChain1..PatchChain8
+QLineEdit* NameBox();           // SongName
+QLabel* PatchNumber();          // SongNumber
+QScrollBar* PatchScrollBar();   // ScrollBar1
+RadioGroup* PatchChangeGroup(); // RadioGroup1
+QPushButton* EditProcButtonA();
+QPushButton* EditProcButtonB();
+// The synth and channel boxes in port order: element i belongs to port number i+1.
+std::vector<QLineEdit*> SynthInBoxes();  // SynthIn1..SynthIn9
+std::vector<QLineEdit*> ChanInBoxes();   // ChanIn1..ChanIn9
+std::vector<QLineEdit*> SynthOutBoxes(); // SynthOut1..SynthOut10
+std::vector<QLineEdit*> ChanOutBoxes();  // ChanOut1..ChanOut10
+// A menu command of the main window by its name, such as "Open1" or "SendThisPatch1".
+QAction* Command(const char* name);
 // Types into one cell as the user would: select it, open its editor, type.
 void TypeIntoCell(StringGrid* grid, int column, int row, const QString& text);
 // Presses a key in the main window as the user would: the window hands it to the control
