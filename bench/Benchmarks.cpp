@@ -253,7 +253,7 @@ double SecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) 
 // The full set with every value a SysEx data byte can carry (below 80h), as the patch bay
 // sends and receives it.
 PatchSet SendablePatchSet() {
-    PatchSet set = FullPatchSet(Form1->inputButtons, Form1->outputButtons);
+    PatchSet set = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
     for (size_t p = 0; p < kPatchCount; ++p) {
         for (size_t i = 0; i < kChainEntryCount; ++i)
             set[p].chainPatch[i] = std::to_string((p * 8 + i) % 128);
