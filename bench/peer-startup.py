@@ -27,26 +27,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import private_x_server  # noqa: E402
+
 PEERS = ["/usr/bin/qpwgraph", "/usr/bin/qjackctl"]
-
-
-def start_xvfb():
-    """Starts Xvfb on a free display number; returns the process and the display name."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            chunk = pipe.read(1)
-            if not chunk:
-                server.kill()
-                server.wait()
-                sys.exit("Xvfb did not start")
-            number += chunk
-    return server, ":" + number.decode().strip()
 
 
 def private_environment(display, root):
@@ -241,7 +225,7 @@ def main():
             sys.exit(f"not an executable: {program}")
 
     root = tempfile.mkdtemp(prefix="peer-startup-")
-    server, display = start_xvfb()
+    server, display = private_x_server.start(1280, 1024)
     results = {program: [] for program in programs}
     watcher = None
     failures = []
@@ -268,12 +252,7 @@ def main():
     finally:
         if watcher:
             watcher.close()
-        server.terminate()
-        try:
-            server.wait(5)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
+        private_x_server.stop(server)
         shutil.rmtree(root, ignore_errors=True)
 
     print(f"display {display}, {args.runs} launches each; one window poll takes {cost:.2f} ms, "

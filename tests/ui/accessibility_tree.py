@@ -16,6 +16,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import private_x_server  # noqa: E402
+
 failures = []
 
 
@@ -23,19 +26,6 @@ def check(condition, message):
     if not condition:
         failures.append(message)
     return condition
-
-
-def start_x_server(env):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        display = pipe.readline().strip()
-    if not display:
-        raise RuntimeError("the X server did not start")
-    return server, ":" + display
 
 
 def start_session_bus(env):
@@ -209,7 +199,7 @@ def main():
     env.pop("QT_QPA_PLATFORM", None)
     started = []
     try:
-        server, display = start_x_server(env)
+        server, display = private_x_server.start(1024, 768, env)
         started.append(server.pid)
         env["DISPLAY"] = display
         address, bus = start_session_bus(env)

@@ -10,11 +10,13 @@ Every process started here is stopped by its process id.
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import private_x_server  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 800
 failures = []
@@ -24,30 +26,6 @@ def check(condition, message):
     if not condition:
         failures.append(message)
     return condition
-
-
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-         "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        display = pipe.readline().strip()
-    if not display:
-        raise RuntimeError("the X server did not start")
-    return server, ":" + display
-
-
-def stop(process):
-    if process.poll() is None:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def run(env, *args):
@@ -91,7 +69,7 @@ def main():
         env.pop(name, None)
     server = app = None
     try:
-        server, display = start_x_server()
+        server, display = private_x_server.start(WIDTH, HEIGHT)
         env["DISPLAY"] = display
         app = subprocess.Popen([editor], env=dict(env, QT_QPA_PLATFORM="xcb"),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -135,9 +113,9 @@ def main():
                   f"a title carries the editor's name appended: {names[0]!r}")
     finally:
         if app:
-            stop(app)
+            private_x_server.stop(app)
         if server:
-            stop(server)
+            private_x_server.stop(server)
         shutil.rmtree(home, ignore_errors=True)
     for failure in failures:
         print("FAIL:", failure)

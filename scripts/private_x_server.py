@@ -1,0 +1,33 @@
+"""A private X server for the scripts that run the real editor: Xvfb on a display number
+of its own choosing, so runs side by side never meet, stopped by its process id."""
+
+import os
+import subprocess
+
+
+def start(width, height, env=None):
+    """Starts Xvfb with one screen of width x height; returns the process and the display
+    name (":N"). Raises RuntimeError when the server does not come up."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+         "-nolisten", "tcp"],
+        pass_fds=[write_end], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()  # Xvfb writes it once it accepts connections
+    if not number:
+        stop(server)
+        raise RuntimeError("the X server did not start")
+    return server, ":" + number
+
+
+def stop(process, seconds=5):
+    """Ends a process started here: SIGTERM, then SIGKILL if it has not ended in time."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
