@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 struct Accepted {
     const char* text;
     int32_t value;
 };
+
+// Names each case by its text and value, so the test's name stays the same from build to build.
+void PrintTo(const Accepted& accepted, std::ostream* out) {
+    *out << '"' << accepted.text << "\" -> " << accepted.value;
+}
 
 class StrToIntAccepts : public testing::TestWithParam<Accepted> {};
 
