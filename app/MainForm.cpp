@@ -186,6 +186,10 @@ void TForm1::BuildControls() {
     SongName->setToolTip(PatchNameValidator::KeptCharactersHint());
     auto* nameValidator = new PatchNameValidator(SongName);
     SongName->setValidator(nameValidator);
+    // The box clears its modified flag whenever the validator rewrites what was typed (a
+    // letter made upper case, a character over the ten dropped); what the user typed is
+    // still to be stored, so the flag is set again.
+    connect(SongName, &QLineEdit::textEdited, SongName, [this] { SongName->setModified(true); });
     // A refused character is ignored without a beep; a note under the box says what it
     // keeps, and stays while the user types on.
     auto* nameHint = new TransientHint(SongName);

@@ -109,6 +109,29 @@ class TypedEditsTest : public QObject {
         QCOMPARE(Patches[0].patchName, std::string("NEW"));
     }
 
+    // The box changes what it is given (upper case, ten characters at most); what it shows
+    // is what Save writes.
+    void aNameTheBoxChangedWhileTypingIsSavedAsShown() {
+        const struct {
+            const char* typed;
+            const char* saved;
+        } cases[] = {
+            {"new", "NEW       "},
+            {"received all", "RECEIVED A"},
+            {"a~b", "AB        "},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir folder;
+            NameBox()->selectAll();
+            NameBox()->setFocus();
+            QTest::keyClicks(NameBox(), QString::fromLatin1(c.typed));
+            const QString path = folder.filePath(QStringLiteral("set.syx"));
+            FileDialog::SetNextFileName(path);
+            QTest::keyClick(Form1, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(NameInFile(path), std::string(c.saved));
+        }
+    }
+
     void copyTakesAnOpenGridCellAndTheTypedName() {
         TypeIntoCell(Grid(5), 0, 0, QStringLiteral("12"));
         TypeIntoCell(Grid(5), 1, 0, QStringLiteral("3")); // still open
