@@ -5,10 +5,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
-ClientArea::ClientArea(Painter paint, PointerMoved pointerMoved, QWidget* parent)
-    : QWidget(parent), paint_(std::move(paint)), pointerMoved_(std::move(pointerMoved)) {
+ClientArea::ClientArea(LinePainter drawLines, QWidget* parent)
+    : QWidget(parent), drawLines_(std::move(drawLines)) {
     setObjectName(QStringLiteral("ClientArea"));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -17,16 +19,58 @@ ClientArea::ClientArea(Painter paint, PointerMoved pointerMoved, QWidget* parent
     setMouseTracking(true);
 }
 
+void ClientArea::startBand(QPoint anchor) {
+    if (!penInverts_) {
+        // Every line is drawn with the inverting pen from now on. The whole surface is
+        // repainted with it at once, so no line is ever shown partly in the old look and
+        // partly in the new one where the rubber band's strips are repainted.
+        penInverts_ = true;
+        update();
+    }
+    anchor_ = anchor;
+    bandEnd_ = anchor;
+    banding_ = true;
+}
+
+void ClientArea::endBand() {
+    banding_ = false;
+    update(BandRegion(bandEnd_)); // erase the rubber band
+}
+
 void ClientArea::paintEvent(QPaintEvent*) {
     QPainter canvas(this);
-    Guarded([&] { paint_(canvas); });
+    canvas.setPen(QPen(Qt::black, 1));
+    if (penInverts_)
+        canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    Guarded([&] { drawLines_(canvas); });
+    if (banding_ && bandEnd_ != anchor_)
+        canvas.drawLine(anchor_, bandEnd_);
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
-    // Only the bare surface reports pointer moves: not the controls on it, and not places
-    // outside it, which a held mouse button would otherwise deliver here too.
+    // Only the bare surface moves the band: not the controls on it, and not places outside
+    // it, which a held mouse button would otherwise deliver here too.
     const QPoint at = event->position().toPoint();
-    if (!rect().contains(at) || childAt(at))
+    if (!banding_ || !rect().contains(at) || childAt(at))
         return;
-    Guarded([&] { pointerMoved_(at); });
+    // Only the old and the new band are repainted, never the whole window.
+    update(BandRegion(bandEnd_));
+    bandEnd_ = at;
+    update(BandRegion(bandEnd_));
+}
+
+QRegion ClientArea::BandRegion(QPoint end) const {
+    // A thin strip along the line: short pieces, each with its own small rectangle, so a
+    // diagonal band does not repaint the controls inside its bounding box.
+    constexpr int kPiece = 16;
+    const int pieces = std::max(
+        1, std::max(std::abs(end.x() - anchor_.x()), std::abs(end.y() - anchor_.y())) / kPiece);
+    QRegion strip;
+    QPoint start = anchor_;
+    for (int i = 1; i <= pieces; ++i) {
+        const QPoint next = anchor_ + (end - anchor_) * i / pieces;
+        strip += QRect(start, next).normalized().adjusted(-1, -1, 1, 1);
+        start = next;
+    }
+    return strip;
 }

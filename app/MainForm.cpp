@@ -136,8 +136,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-    clientArea_ = new ClientArea([this](QPainter& canvas) { FormPaint(canvas); },
-                                 [this](QPoint at) { FormMouseMove(at.x(), at.y()); }, this);
+    clientArea_ = new ClientArea([this](QPainter& canvas) { FormPaint(canvas); }, this);
     clientArea_->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(clientArea_);
     QWidget* surface = clientArea_;

@@ -43,8 +43,8 @@ class TForm1 : public QMainWindow {
     ClientArea* clientArea() const { return clientArea_; }
     // A routing selection under way: its first port's centre and the rubber band's end.
     bool routingPending() const { return routingPending_; }
-    QPoint routingAnchor() const { return {anchorX_, anchorY_}; }
-    QPoint bandEnd() const { return {bandEndX_, bandEndY_}; }
+    QPoint routingAnchor() const;
+    QPoint bandEnd() const;
     // Every change to the patch set and to the synth boxes, for undo and redo.
     QUndoStack* undoStack() const { return undoStack_; }
     // The file the whole set was last opened from or saved to; empty for a new set. It names
@@ -106,15 +106,12 @@ class TForm1 : public QMainWindow {
     friend class PatchSetEdit;
     friend class SynthBoxesEdit;
 
-    // Routing editor: a click on a port button, the pointer over the bare surface, and the
-    // surface's paint.
+    // Routing editor: a click on a port button, and the lines of the surface's paint.
     void PortButtonClick(QPushButton* button, int port);
-    void FormMouseMove(int x, int y);
     void FormPaint(QPainter& canvas);
     void DrawConnections(QPainter& canvas, const Patch& patch) const;
     // Clears the whole client area and runs FormPaint before returning.
     void Repaint();
-    QRegion BandRegion(int endX, int endY) const;
 
     // Patch view and navigation.
     Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch_)]; }
@@ -196,13 +193,8 @@ class TForm1 : public QMainWindow {
     QAction* Help = nullptr;
     QAction* About = nullptr;
 
-    // State of a routing selection.
-    bool penInverts_ = false;
+    // A routing selection under way: its first port. The client area draws its band.
     bool routingPending_ = false;
-    int anchorX_ = 0;
-    int anchorY_ = 0;
-    int bandEndX_ = 0;
-    int bandEndY_ = 0;
     QPushButton* pendingButton_ = nullptr;
     int pendingPort_ = 0;
 

@@ -29,24 +29,13 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
     if (!routingPending_) {
         pendingButton_ = button;
         pendingPort_ = port;
-        const QPoint anchor = Centre(button);
-        anchorX_ = anchor.x();
-        anchorY_ = anchor.y();
-        if (!penInverts_) {
-            // Every line is drawn with the inverting pen from now on. The whole surface is
-            // repainted with it at once, so no line is ever shown partly in the old look and
-            // partly in the new one where the rubber band's strips are repainted.
-            penInverts_ = true;
-            clientArea_->update();
-        }
-        bandEndX_ = anchorX_;
-        bandEndY_ = anchorY_;
+        clientArea_->startBand(Centre(button));
         routingPending_ = true;
-        return; // nothing is drawn until the pointer moves
+        return;
     }
 
     routingPending_ = false;
-    clientArea_->update(BandRegion(bandEndX_, bandEndY_)); // erase the rubber band
+    clientArea_->endBand();
     if (button == pendingButton_)
         return;
 
@@ -87,41 +76,8 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
     Repaint();
 }
 
-void TForm1::FormMouseMove(int x, int y) {
-    if (!routingPending_)
-        return;
-    // Only the old and the new band are repainted, never the whole window.
-    clientArea_->update(BandRegion(bandEndX_, bandEndY_));
-    bandEndX_ = x;
-    bandEndY_ = y;
-    clientArea_->update(BandRegion(bandEndX_, bandEndY_));
-}
-
-QRegion TForm1::BandRegion(int endX, int endY) const {
-    // A thin strip along the line: short pieces, each with its own small rectangle, so a
-    // diagonal band does not repaint the controls inside its bounding box.
-    constexpr int kPiece = 16;
-    const QPoint from(anchorX_, anchorY_);
-    const QPoint to(endX, endY);
-    const int pieces =
-        std::max(1, std::max(std::abs(endX - anchorX_), std::abs(endY - anchorY_)) / kPiece);
-    QRegion strip;
-    QPoint start = from;
-    for (int i = 1; i <= pieces; ++i) {
-        const QPoint end = from + (to - from) * i / pieces;
-        strip += QRect(start, end).normalized().adjusted(-1, -1, 1, 1);
-        start = end;
-    }
-    return strip;
-}
-
 void TForm1::FormPaint(QPainter& canvas) {
-    canvas.setPen(QPen(Qt::black, 1));
-    if (penInverts_)
-        canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
     DrawConnections(canvas, CurrentPatch());
-    if (routingPending_ && (bandEndX_ != anchorX_ || bandEndY_ != anchorY_))
-        canvas.drawLine(anchorX_, anchorY_, bandEndX_, bandEndY_);
     ShowPatchNumber();
 }
 
@@ -140,4 +96,12 @@ void TForm1::Repaint() {
 
 void TForm1::ShowPatchNumber() {
     SongNumber->setText(QString::fromStdString(IntToStr(currentPatch_ + 1)));
+}
+
+QPoint TForm1::routingAnchor() const {
+    return clientArea_->anchor();
+}
+
+QPoint TForm1::bandEnd() const {
+    return clientArea_->bandEnd();
 }

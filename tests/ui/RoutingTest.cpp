@@ -155,6 +155,12 @@ class RoutingTest : public QObject {
         // Over a control the band stays where it was.
         QTest::mouseMove(SynthOutBoxes()[4], QPoint(5, 5));
         QCOMPARE(Form1->bandEnd().x(), 200);
+        // So it does when a button held down on the surface drags the pointer over one,
+        // which sends the moves to the surface.
+        QTest::mousePress(Form1->clientArea(), Qt::LeftButton, {}, QPoint(200, 290));
+        MoveTo({61, 213}); // on the caption "Inputs"
+        QCOMPARE(Form1->bandEnd(), QPoint(200, 290));
+        QTest::mouseRelease(Form1->clientArea(), Qt::LeftButton, {}, QPoint(61, 213));
         Click(In(2)); // ends the selection
         MoveTo({300, 270});
         QCOMPARE(OnScreen(Form1->clientArea()), untouched);
