@@ -535,13 +535,23 @@ BENCHMARK(PaceDumpInWindow)->Name("PaceDumpInWindowWhole")->Arg(0)->Iterations(5
 BENCHMARK(JackDumpToPatchSet)->Iterations(21)->UseManualTime();
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool showBare = argc == 2 && std::string(argv[1]) == "--show-bare";
+    if (!showBare)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     formerMessageHandler = qInstallMessageHandler(QuietSizeHints);
     QApplication application(argc, argv);
     if (argc == 2 && std::string(argv[1]) == "--start-editor")
         return StartAndReport(true);
     if (argc == 2 && std::string(argv[1]) == "--start-bare")
         return StartAndReport(false);
+    if (showBare) {
+        // An empty window of the editor's size on the real display, until it is closed or
+        // stopped: the baseline that bench/peer-startup.py launches beside the editor.
+        QMainWindow window;
+        window.resize(733, 505);
+        window.show();
+        return QApplication::exec();
+    }
     QTemporaryDir folder;
     scratch = &folder;
     CreateApplicationWindows();

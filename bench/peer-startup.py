@@ -7,8 +7,11 @@ program's first window is mapped (polling the server every millisecond for a vie
 top-level window carrying the program's _NET_WM_PID), and its peak resident memory (VmHWM) once the window is up and the program has settled.
 Each program is then stopped by its process id, and the server as well.
 
-Usage: bench/peer-startup.py EDITOR [--runs N] [--settle SECONDS]
-       e.g. bench/peer-startup.py build/app/quelm-editor
+Usage: bench/peer-startup.py EDITOR [--bare QUELM-BENCH] [--runs N] [--settle SECONDS]
+       e.g. bench/peer-startup.py build/app/quelm-editor --bare build/bench/quelm-bench
+
+With --bare, an empty QMainWindow of the editor's size (quelm-bench --show-bare) takes its
+turn too, so the editor's cost over what any Qt window pays is shown as well.
 
 The peers run with a private HOME and XDG directories, no D-Bus session bus, no JACK
 server start-up and no PipeWire runtime directory, so they start from their defaults and
@@ -180,8 +183,9 @@ def stop(process):
 
 
 def launch_once(program, env, watcher, settle, log):
+    """Launches a program (its command line, a list) and measures it; stops it afterwards."""
     clock = time.monotonic()
-    process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=log,
+    process = subprocess.Popen(program, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                stderr=log, start_new_session=True)
     try:
         deadline = clock + 20
@@ -216,13 +220,20 @@ def main():
     parser.add_argument("--runs", type=int, default=7, help="launches of each program (>= 5)")
     parser.add_argument("--settle", type=float, default=0.5,
                         help="seconds between the first window and reading the peak memory")
+    parser.add_argument("--bare", metavar="QUELM-BENCH",
+                        help="also launch an empty QMainWindow: path of quelm-bench")
     args = parser.parse_args()
     if args.runs < 5:
         parser.error("--runs must be at least 5")
-    programs = [os.path.abspath(args.editor)] + PEERS
-    for program in programs:
-        if not os.access(program, os.X_OK):
-            sys.exit(f"not an executable: {program}")
+    # Each program by the name it is reported under, and its command line.
+    commands = {"quelm-editor": [os.path.abspath(args.editor)]}
+    commands.update({os.path.basename(peer): [peer] for peer in PEERS})
+    if args.bare:
+        commands["bare window"] = [os.path.abspath(args.bare), "--show-bare"]
+    for command in commands.values():
+        if not os.access(command[0], os.X_OK):
+            sys.exit(f"not an executable: {command[0]}")
+    programs = list(commands)
 
     root = tempfile.mkdtemp(prefix="peer-startup-")
     server, display = private_x_server.start(1280, 1024)
@@ -235,7 +246,7 @@ def main():
         cost = polling_cost(watcher)
         with open(os.path.join(root, "programs.log"), "wb") as log:
             for program in programs:  # a first, unmeasured launch fills the file cache
-                launch_once(program, env, watcher, 0.1, log)
+                launch_once(commands[program], env, watcher, 0.1, log)
             for run in range(args.runs):
                 # Take turns, and rotate who goes first, so drift touches every program alike.
                 order = programs[run % len(programs):] + programs[:run % len(programs)]
@@ -243,7 +254,7 @@ def main():
                     for attempt in range(3):
                         try:
                             results[program].append(
-                                launch_once(program, env, watcher, args.settle, log))
+                                launch_once(commands[program], env, watcher, args.settle, log))
                             break
                         except RuntimeError as error:  # counted and shown, then tried again
                             failures.append(str(error))
@@ -265,13 +276,13 @@ def main():
         times = [ms for ms, _ in results[program]]
         memory = [kib / 1024 for _, kib in results[program]]
         medians[program] = (statistics.median(times), statistics.median(memory))
-        print(f"{os.path.basename(program):<14} {medians[program][0]:>12.1f} "
+        print(f"{program:<14} {medians[program][0]:>12.1f} "
               f"{min(times):>7.1f}-{max(times):<7.1f} {medians[program][1]:>9.1f} "
               f"{min(memory):>7.1f}-{max(memory):<7.1f}")
-    editor = programs[0]
-    for peer in PEERS:
-        print(f"editor / {os.path.basename(peer):<9} start-up {medians[editor][0] / medians[peer][0]:.2f}"
-              f"  peak memory {medians[editor][1] / medians[peer][1]:.2f}")
+    editor = medians["quelm-editor"]
+    for other in programs[1:]:
+        print(f"editor / {other:<11} start-up {editor[0] / medians[other][0]:.2f}"
+              f"  peak memory {editor[1] / medians[other][1]:.2f}")
 
 
 if __name__ == "__main__":
