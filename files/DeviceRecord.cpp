@@ -65,11 +65,11 @@ QPushButton* ButtonAt(const PortButtonList& buttons, size_t index) {
     return index < buttons.size() ? buttons[index] : nullptr;
 }
 
-std::string Problem(int recordNumber, size_t fileOffset, const char* what, const char* expected,
-                    int found) {
+std::string Problem(int recordNumber, size_t fileOffset, const char* whole, const char* what,
+                    const char* expected, int found) {
     char text[256];
-    std::snprintf(text, sizeof text, "Record %d, byte %zu of the file: %s: expected %s, found %d.",
-                  recordNumber, fileOffset, what, expected, found);
+    std::snprintf(text, sizeof text, "Record %d, byte %zu of the %s: %s: expected %s, found %d.",
+                  recordNumber, fileOffset, whole, what, expected, found);
     return text;
 }
 
@@ -149,20 +149,21 @@ void DecodePatchRecord(Patch& patch, const uint8_t* record, const PortButtonList
     patch.procB = BlockFromRecord(patch.procB, record + kProcBBlockOffset);
 }
 
-std::string CheckPatchRecord(const uint8_t* record, int patchNumber, size_t fileOffset) {
+std::string CheckPatchRecord(const uint8_t* record, int patchNumber, size_t fileOffset,
+                             const char* whole) {
     for (size_t i = 0; i < kNameLength; ++i)
         if (record[i] >= kDeviceCharacterCount)
-            return Problem(patchNumber, fileOffset + i, "name character code", "0 to 41",
+            return Problem(patchNumber, fileOffset + i, whole, "name character code", "0 to 41",
                            record[i]);
     for (size_t o = 0; o < kOutputPortCount; ++o)
         if (record[kRoutingOffset + o] > kMaxInputIndex)
-            return Problem(patchNumber, fileOffset + kRoutingOffset + o,
+            return Problem(patchNumber, fileOffset + kRoutingOffset + o, whole,
                            "input index of a routing byte", "0 to 8", record[kRoutingOffset + o]);
     for (size_t j = 0; j < kChainEntryCount; ++j) {
         const size_t at = kChainSlotsOffset + 2 * j;
         if (((record[kChainFlagsOffset + j / 4] >> (j & 3)) & 1) && (record[at] >> 4) > 7)
-            return Problem(patchNumber, fileOffset + at, "output slot of a patch-chain entry",
-                           "0 to 7", record[at] >> 4);
+            return Problem(patchNumber, fileOffset + at, whole,
+                           "output slot of a patch-chain entry", "0 to 7", record[at] >> 4);
     }
     return {};
 }

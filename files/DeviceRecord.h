@@ -37,5 +37,7 @@ void DecodePatchRecord(Patch& patch, const uint8_t* record, const PortButtonList
 
 // Empty when the record keeps to the layout the editor works with (name codes 0..41,
 // input indexes 0..8, chain slots in use naming output slots 0..7); otherwise a message
-// saying which patch, which byte of the file, and what was expected and found.
-std::string CheckPatchRecord(const uint8_t* record, int patchNumber, size_t fileOffset);
+// saying which patch, which byte of the file (or of what `whole` names), and what was
+// expected and found.
+std::string CheckPatchRecord(const uint8_t* record, int patchNumber, size_t fileOffset,
+                             const char* whole = "file");

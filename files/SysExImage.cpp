@@ -43,7 +43,7 @@ Bytes BuildAllPatchesImage(const PatchSet& patches) {
     return image;
 }
 
-SysExImage ReadSysExImage(const Bytes& bytes) {
+SysExImage ReadSysExImage(const Bytes& bytes, const char* whole) {
     size_t size = bytes.size();
     if (size >= kAllPatchesImageSize)
         size = kAllPatchesImageSize;
@@ -54,14 +54,14 @@ SysExImage ReadSysExImage(const Bytes& bytes) {
 
     for (size_t i = 0; i < kSysExHeaderSize; ++i)
         if (bytes[i] != kSysExHeader[i])
-            throw SysExError("Byte " + std::to_string(i) +
-                             " of the file does not belong to a patch dump of this device: "
+            throw SysExError("Byte " + std::to_string(i) + " of the " + whole +
+                             " does not belong to a patch dump of this device: "
                              "expected " +
                              HexByte(kSysExHeader[i]) + ", found " + HexByte(bytes[i]) + ".");
     if (bytes[size - 1] != kEndOfExclusive)
-        throw SysExError("Byte " + std::to_string(size - 1) +
-                         " of the file should end the dump: expected F7h, found " +
-                         HexByte(bytes[size - 1]) + ".");
+        throw SysExError("Byte " + std::to_string(size - 1) + " of the " + whole +
+                         " should end the dump: expected F7h, found " + HexByte(bytes[size - 1]) +
+                         ".");
 
     SysExImage image;
     const size_t count = (size - kSysExHeaderSize - 2) / kRecordSize;
@@ -69,7 +69,7 @@ SysExImage ReadSysExImage(const Bytes& bytes) {
     for (size_t p = 0; p < count; ++p) {
         const size_t offset = kSysExHeaderSize + kRecordSize * p;
         const std::string problem =
-            CheckPatchRecord(bytes.data() + offset, static_cast<int>(p + 1), offset);
+            CheckPatchRecord(bytes.data() + offset, static_cast<int>(p + 1), offset, whole);
         if (!problem.empty())
             throw SysExError(problem);
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kRecordSize,

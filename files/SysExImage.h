@@ -43,7 +43,8 @@ struct SysExImage {
 // 91 bytes are one record; 4158 bytes or more are the all-patches image taken by its first
 // 4158 bytes. Any other size, a wrong header or end byte, or a record outside the layout
 // raises SysExError. A checksum mismatch is not an error here: see checksumMatches().
-SysExImage ReadSysExImage(const Bytes& bytes);
+// Messages place a byte in "the file" or in what `whole` names instead, such as "dump".
+SysExImage ReadSysExImage(const Bytes& bytes, const char* whole = "file");
 
 // Decodes a single-patch image into the current patch, an all-patches image into all 50.
 void ApplySysExImage(const SysExImage& image, PatchSet& patches, int currentPatch,

@@ -68,7 +68,7 @@ DumpVerdict JudgeDumpMessage(DumpKind awaited, const MidiMessage& message) {
     }
     DumpVerdict verdict;
     try {
-        verdict.image = ReadSysExImage(bytes);
+        verdict.image = ReadSysExImage(bytes, "dump");
     } catch (const SysExError& e) {
         return Ignore(std::string("Patch dump with a value the editor cannot take: ") + e.what());
     }

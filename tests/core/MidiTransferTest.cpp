@@ -271,7 +271,7 @@ TEST(DumpReceiver, AcceptsOnlyAValidDumpOfTheAwaitedKind) {
         {"92 bytes", DumpKind::OnePatch, tooLong, DumpVerdict::Outcome::Ignored,
          "wrong size: 92 bytes"},
         {"bad name code", DumpKind::OnePatch, badName, DumpVerdict::Outcome::Ignored,
-         "name character code: expected 0 to 41, found 50"},
+         "Record 1, byte 6 of the dump: name character code: expected 0 to 41, found 50"},
         {"another maker", DumpKind::OnePatch, otherMaker, DumpVerdict::Outcome::Ignored,
          "another maker (6 bytes, beginning F0 43)"},
         {"another three-byte maker", DumpKind::AllPatches, otherThreeByteMaker,
