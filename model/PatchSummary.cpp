@@ -118,9 +118,12 @@ std::vector<std::string> ProcessorSummary(const ProcessorBlock& b) {
         phrases.push_back("Crossover at velocity " + std::to_string(b.crossoverThreshold()) +
                           " to channel " + Channel(b.crossoverChannel()));
     if (b.companderOn()) {
+        // A step the device gives no ratio is named by its number, as the byte holds it.
         const std::string ratio = RatioText(b.companderRatio());
-        phrases.push_back("Compander " + (ratio.empty() ? "ratio ?" : ratio) + " level " +
-                          std::to_string(b.companderLevel()));
+        phrases.push_back(
+            "Compander " +
+            (ratio.empty() ? "ratio step " + std::to_string(b.companderRatio()) : ratio) +
+            " level " + std::to_string(b.companderLevel()));
     }
     if (b.transpose() != 0)
         phrases.push_back("Transpose " + Signed(b.transpose()));

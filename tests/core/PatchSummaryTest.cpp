@@ -111,6 +111,13 @@ TEST(PatchSummary, ProcessorPhrasesTable) {
          },
          {"Channel 1", "Filters out Aftertouch, System Real-Time",
           "Crossover at velocity 100 to channel 6", "Compander 1:0.75 level 40", "Transpose +7"}},
+        {"a compander step without a ratio, as only a foreign file holds it",
+         [](ProcessorBlock& b) {
+             b.setCompanderOn(1);
+             b.setCompanderRatio(13);
+             b.setCompanderLevel(40);
+         },
+         {"Channel 1", "Compander ratio step 13 level 40"}},
         {"splits",
          [](ProcessorBlock& b) {
              b.setSplitNote(60, 0);
