@@ -1,7 +1,7 @@
 #pragma once
 // The editor's pictures: a square badge, the title banner, the device's front panel and the
 // program icon. They are drawn by tools/ArtworkDrawing.cpp into the PNG files in
-// app/artwork/, which the build packs into pixels ready to draw.
+// app/artwork/, which the resources hold as they are.
 
 #include <QIcon>
 #include <QPixmap>

@@ -1,15 +1,9 @@
-// Measures the two hand-made parts of the editor against what Qt offers for the same job, so
-// the choice can be checked again when either side changes:
-//
-//   grid      the eight patch-chain grids (toolkit/StringGrid) against eight QTableWidgets set
-//             up to look the same: construction, first paint, memory, the repaint after a
-//             patch change, and building the accessibility tree of every cell;
-//   pictures  the packed pictures (app/Artwork) against the same PNG files, with their @2x
-//             variants, read from a resource by Qt's image reader: load time, image plugins
-//             mapped, memory, and whether the pixels on screen are the same.
+// Measures the editor's hand-painted patch-chain grids (toolkit/StringGrid) against eight
+// QTableWidgets set up to look the same, so the choice can be checked again when either side
+// changes: construction, first paint, memory, the repaint after a patch change, and building
+// the accessibility tree of every cell.
 //
 // Usage: quelm-design-choices grid [--runs N] [--a11y]
-//        quelm-design-choices pictures [--runs N] [--after-menu-bar]
 // Each run starts one fresh process per variant, in alternating order, and the medians are
 // printed with their ranges. The platform, display and scale factor come from the
 // environment (QT_QPA_PLATFORM, DISPLAY, QT_SCALE_FACTOR).
@@ -17,11 +11,8 @@
 // Accessibility is on only when the platform's bridge has an AT-SPI client to serve (on X,
 // with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, a session bus and a client registered for
 // events); --a11y waits up to 2 s for it before measuring. The walk over the accessibility
-// tree is measured either way. --after-menu-bar builds a menu bar first, as the main window
-// does, which already loads the image plugins. The offscreen platform grabs windows at one
-// pixel per pixel, so the check of the @2x pixels on screen needs X.
+// tree is measured either way.
 
-#include "app/Artwork.h"
 #include "toolkit/ClassicLook.h"
 #include "toolkit/StringGrid.h"
 #include "toolkit/Typeface.h"
@@ -31,16 +22,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
-#include <QIcon>
-#include <QImageReader>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QProcess>
-#include <QScreen>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -356,137 +339,11 @@ int GridChild(GridKind kind, bool a11y, int reps) {
     return 0;
 }
 
-// --- The pictures ----------------------------------------------------------------------
-
-enum class PictureKind { Packed, Png, PngFormat };
-
-struct Pictures {
-    QPixmap square, banner, frontPanel;
-    QIcon icon;
-};
-
-QPixmap ReadPng(const QString& name, bool namedFormat) {
-    const bool twice = qApp->devicePixelRatio() > 1;
-    const QString path = QStringLiteral(":/png/%1%2.png").arg(name, twice ? "@2x" : "");
-    if (!namedFormat)
-        return QPixmap(path); // the reader sets the ratio from the @2x in the name
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
-    return QPixmap::fromImage(std::move(image));
-}
-
-QStringList MappedImagePlugins() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    maps.open(QIODevice::ReadOnly);
-    QStringList plugins;
-    for (const QByteArray& line : maps.readAll().split('\n'))
-        if (line.contains("/imageformats/")) {
-            const QString name = QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1));
-            if (!plugins.contains(name))
-                plugins << name;
-        }
-    return plugins;
-}
-
-// Reports the time of each part and returns the sum in *total.
-Pictures LoadPictures(PictureKind kind, double* total) {
-    Pictures p;
-    QElapsedTimer timer;
-    timer.start();
-    const bool named = kind == PictureKind::PngFormat;
-    if (kind == PictureKind::Packed) {
-        p.square = Artwork::SquarePicture();
-        p.banner = Artwork::Banner();
-        p.frontPanel = Artwork::FrontPanel();
-    } else {
-        p.square = ReadPng(QStringLiteral("square"), named);
-        p.banner = ReadPng(QStringLiteral("banner"), named);
-        p.frontPanel = ReadPng(QStringLiteral("front-panel"), named);
-    }
-    *total = Ms(timer);
-    Report("window_pictures_ms", *total);
-    Report("image_plugins_after_window_pictures", double(MappedImagePlugins().size()));
-    timer.restart();
-    if (kind == PictureKind::Packed) {
-        p.icon = Artwork::ProgramIcon();
-    } else {
-        std::vector<int> sizes{16, 32, 48, 64, 128};
-        if (qApp->devicePixelRatio() > 1)
-            sizes.push_back(256);
-        for (int size : sizes) {
-            const QString path = QStringLiteral(":/png/icon-%1.png").arg(size);
-            if (named) {
-                QImageReader reader(path, "png");
-                reader.setAutoDetectImageFormat(false);
-                p.icon.addPixmap(QPixmap::fromImage(reader.read()));
-            } else {
-                p.icon.addFile(path);
-            }
-        }
-    }
-    const double iconMs = Ms(timer);
-    *total += iconMs;
-    Report("icon_ms", iconMs);
-    // The window system takes every size of the window icon when the window is shown (at the
-    // screen's ratio, so at ratio 2 each size is drawn from the next larger picture).
-    timer.restart();
-    for (const QSize& size : p.icon.availableSizes())
-        p.icon.pixmap(size);
-    const double sizesMs = Ms(timer);
-    *total += sizesMs;
-    Report("icon_sizes_ms", sizesMs);
-    return p;
-}
-
-int PictureChild(PictureKind kind, const QString& screenFile, bool afterMenuBar) {
-    // The editor's main window builds its menu bar before its pictures; under the Fusion
-    // style the menu bar's extension icon already makes Qt probe the image plugins.
-    QMainWindow menuWindow;
-    if (afterMenuBar)
-        menuWindow.menuBar();
-    const auto [rss0, hwm0] = Memory();
-    Q_UNUSED(hwm0);
-    double total = 0;
-    const Pictures p = LoadPictures(kind, &total);
-    Report("load_ms", total);
-    const auto [rss1, hwm1] = Memory();
-    Q_UNUSED(hwm1);
-    Report("rss_delta_kb", rss1 - rss0);
-    const QStringList plugins = MappedImagePlugins();
-    Report("image_plugins_mapped", double(plugins.size()));
-    std::printf("plugins=%s\n", qPrintable(plugins.join(QLatin1Char(','))));
-    Report("banner_ratio", p.banner.devicePixelRatio());
-    Report("banner_pixels_wide", p.banner.width());
-
-    // On screen as the main window places them.
-    QWidget window;
-    window.setFixedSize(733, 140);
-    const std::pair<QPixmap, QRect> places[] = {{p.square, {8, 8, 121, 121}},
-                                                {p.banner, {136, 8, 417, 81}},
-                                                {p.frontPanel, {136, 89, 417, 41}}};
-    for (const auto& [pixmap, box] : places) {
-        auto* label = new QLabel(&window);
-        label->setGeometry(box);
-        label->setScaledContents(true);
-        label->setPixmap(pixmap);
-    }
-    window.setWindowIcon(p.icon);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::fprintf(stderr, "the window was not exposed\n");
-    QTest::qWait(200);
-    const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
-    screen.save(screenFile, "PNG");
-    Report("screen_pixels_wide", screen.width());
-    return 0;
-}
-
 // --- The runs --------------------------------------------------------------------------
 
 using Figures = std::map<std::string, double>;
 
-Figures RunChild(const QStringList& arguments, QString* extra) {
+Figures RunChild(const QStringList& arguments) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
@@ -500,8 +357,6 @@ Figures RunChild(const QStringList& arguments, QString* extra) {
         const double value = line.mid(eq + 1).toDouble(&ok);
         if (ok)
             figures[line.left(eq).toStdString()] = value;
-        else if (extra)
-            *extra = QString::fromLocal8Bit(line.mid(eq + 1));
     }
     if (child.exitCode() != 0)
         std::fprintf(stderr, "%s failed\n", qPrintable(arguments.join(' ')));
@@ -539,57 +394,18 @@ void PrintTable(const std::vector<std::string>& variants,
     }
 }
 
-// flag: --a11y for the grids, --after-menu-bar for the pictures.
-int Parent(const QString& what, int runs, bool flag) {
-    const std::vector<std::string> variants =
-        what == QLatin1String("grid") ? std::vector<std::string>{"none", "hand", "table"}
-                                      : std::vector<std::string>{"packed", "png", "png-format"};
+int Parent(int runs, bool a11y) {
+    const std::vector<std::string> variants{"none", "hand", "table"};
     std::map<std::string, std::vector<Figures>> results;
-    QTemporaryDir scratch;
-    std::map<std::string, QString> screens;
     for (int run = 0; run < runs; ++run) {
         std::vector<std::string> order = variants;
         if (run % 2)
             std::reverse(order.begin(), order.end());
-        for (const std::string& v : order) {
-            QStringList arguments{QStringLiteral("child-") + what, QString::fromStdString(v)};
-            if (what == QLatin1String("grid")) {
-                arguments << (flag ? QStringLiteral("1") : QStringLiteral("0"));
-            } else {
-                screens[v] = scratch.filePath(QString::fromStdString(v) + QStringLiteral(".png"));
-                arguments << screens[v] << (flag ? QStringLiteral("1") : QStringLiteral("0"));
-            }
-            QString plugins;
-            results[v].push_back(RunChild(arguments, &plugins));
-            if (run == 0 && !plugins.isNull())
-                std::printf("%s: image plugins mapped: %s\n", v.c_str(),
-                            plugins.isEmpty() ? "none" : qPrintable(plugins));
-        }
+        for (const std::string& v : order)
+            results[v].push_back(RunChild({QStringLiteral("child-grid"), QString::fromStdString(v),
+                                           a11y ? QStringLiteral("1") : QStringLiteral("0")}));
     }
     PrintTable(variants, results);
-    if (what == QLatin1String("pictures")) {
-        const QImage packed(screens["packed"]);
-        for (const char* v : {"png", "png-format"}) {
-            const QImage other(screens[v]);
-            std::printf("screen %s == packed: %s (%dx%d)\n", v,
-                        packed.convertToFormat(QImage::Format_RGB32) ==
-                                other.convertToFormat(QImage::Format_RGB32)
-                            ? "identical"
-                            : "DIFFERENT",
-                        other.width(), other.height());
-        }
-        // Drawn from the pixels made for the screen's ratio: the banner on screen against
-        // the PNG for that ratio.
-        const int ratio = packed.width() / 733;
-        const QImage banner(ratio > 1 ? QStringLiteral(":/png/banner@2x.png")
-                                      : QStringLiteral(":/png/banner.png"));
-        const QImage shown = packed.copy(136 * ratio, 8 * ratio, 417 * ratio, 81 * ratio);
-        std::printf("banner on screen == banner%s.png: %s\n", ratio > 1 ? "@2x" : "",
-                    shown.convertToFormat(QImage::Format_RGB32) ==
-                            banner.convertToFormat(QImage::Format_RGB32)
-                        ? "identical"
-                        : "DIFFERENT");
-    }
     return 0;
 }
 
@@ -600,31 +416,20 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const QString what = arguments.value(1);
-    if (what.startsWith(QLatin1String("child-"))) {
+    if (what == QLatin1String("child-grid")) {
         QApplication application(argc, argv);
         const QString variant = arguments.value(2);
-        if (what == QLatin1String("child-grid")) {
-            const GridKind kind = variant == QLatin1String("hand")    ? GridKind::Hand
-                                  : variant == QLatin1String("table") ? GridKind::Table
-                                                                      : GridKind::None;
-            return GridChild(kind, arguments.value(3) == QLatin1String("1"), 50);
-        }
-        const PictureKind kind = variant == QLatin1String("png")          ? PictureKind::Png
-                                 : variant == QLatin1String("png-format") ? PictureKind::PngFormat
-                                                                          : PictureKind::Packed;
-        return PictureChild(kind, arguments.value(3), arguments.value(4) == QLatin1String("1"));
+        const GridKind kind = variant == QLatin1String("hand")    ? GridKind::Hand
+                              : variant == QLatin1String("table") ? GridKind::Table
+                                                                  : GridKind::None;
+        return GridChild(kind, arguments.value(3) == QLatin1String("1"), 50);
     }
-    if (what != QLatin1String("grid") && what != QLatin1String("pictures")) {
-        std::fprintf(
-            stderr, "usage: %s grid [--runs N] [--a11y] | pictures [--runs N] [--after-menu-bar]\n",
-            argv[0]);
+    if (what != QLatin1String("grid")) {
+        std::fprintf(stderr, "usage: %s grid [--runs N] [--a11y]\n", argv[0]);
         return 2;
     }
     QCoreApplication application(argc, argv);
     const int at = int(arguments.indexOf(QStringLiteral("--runs")));
     const int runs = at > 0 ? arguments.value(at + 1).toInt() : 15;
-    const bool flag = what == QLatin1String("grid")
-                          ? arguments.contains(QStringLiteral("--a11y"))
-                          : arguments.contains(QStringLiteral("--after-menu-bar"));
-    return Parent(what, std::max(1, runs), flag);
+    return Parent(std::max(1, runs), arguments.contains(QStringLiteral("--a11y")));
 }

@@ -1,6 +1,5 @@
 // The hand-painted string grid as a control of its own, and the packed pictures.
 
-#include "app/PackedPicture.h"
 #include "toolkit/DialogWindow.h"
 #include "toolkit/StringGrid.h"
 
@@ -231,41 +230,6 @@ class ToolkitTest : public QObject {
         QFETCH(QRect, available);
         QFETCH(QPoint, placed);
         QCOMPARE(PlaceInside(frame, available), placed);
-    }
-
-    void packedPicturesAreReadOrRefused() {
-        QImage original(3, 2, PackedPicture::kFormat);
-        original.fill(qRgba(10, 20, 30, 255));
-        original.setPixel(2, 1, qRgba(0, 0, 0, 0));
-        const PackedPicture::Header header{
-            {'Q', 'P', 'I', 'X'}, 3, 2, PackedPicture::kByteOrderMark};
-        QByteArray packed(reinterpret_cast<const char*>(&header), sizeof header);
-        for (int y = 0; y < 2; ++y)
-            packed.append(reinterpret_cast<const char*>(original.constScanLine(y)), 3 * 4);
-        const auto view = [](const QByteArray& bytes) {
-            return PackedPicture::View(reinterpret_cast<const uchar*>(bytes.constData()),
-                                       bytes.size());
-        };
-        QCOMPARE(view(packed), original);
-
-        struct Case {
-            const char* fault;
-            int offset; // byte to change, or -1 to drop the last byte
-            char value;
-        };
-        const Case refused[] = {
-            {"tag", 0, 'X'},       {"width", 4, 4},   {"height", 8, 0},
-            {"byte order", 12, 1}, {"length", -1, 0},
-        };
-        for (const Case& c : refused) {
-            QByteArray bad = packed;
-            if (c.offset < 0)
-                bad.chop(1);
-            else
-                bad[c.offset] = c.value;
-            QVERIFY2(view(bad).isNull(), c.fault);
-        }
-        QVERIFY(PackedPicture::View(nullptr, 0).isNull());
     }
 };
 
