@@ -120,6 +120,25 @@ class MidiCommandsTest : public QObject {
         QVERIFY(!Shown("MidiPortsForm"));
         QTRY_COMPARE(midi->SentBytes().size(), qsizetype(91));
         QCOMPARE(midi->openDestination->name, QStringLiteral("synth:midi_in"));
+
+        // A port plugged in ahead of the chosen one moves it down the list: the dialog still
+        // shows the choice by its name, and the next send goes there.
+        midi->destinations.prepend(Jack("new:in"));
+        ActivateMainWindow();
+        Command("MidiPorts1")->trigger();
+        ports = Shown<TMidiPortsForm>("MidiPortsForm");
+        QVERIFY(ports);
+        outputs = Control<QListWidget>(ports, "OutputList");
+        QCOMPARE(outputs->selectedItems().size(), 1);
+        QCOMPARE(outputs->selectedItems()[0]->text(), QStringLiteral("JACK: synth:midi_in"));
+        PressIn(ports, Qt::Key_Return);
+        QTRY_VERIFY(!Shown("MidiPortsForm"));
+        midi->openDestination.reset();
+        QTest::qWait(60); // the wire is free again
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QTRY_COMPARE(midi->SentBytes().size(), qsizetype(2 * 91));
+        QCOMPARE(midi->openDestination->name, QStringLiteral("synth:midi_in"));
         QVERIFY(Errors().isEmpty());
     }
 
@@ -203,6 +222,31 @@ class MidiCommandsTest : public QObject {
         QVERIFY(progressSeen);
         QVERIFY2(progressAt >= 450 && progressAt < 1000, qPrintable(QString::number(progressAt)));
         QVERIFY2(longestGap < 200, qPrintable(QString::number(longestGap)));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // A JACK destination takes the dump whole at once; the send still lasts until the wire has
+    // carried it, with the progress dialog; then the next send goes at once.
+    void aDumpSentWholeShowsProgressUntilTheWireHasCarriedIt() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("patchbay:in")};
+        midi->pieceSize = 0;
+        QTest::keyClick(Form1, Qt::Key_F10);
+        QElapsedTimer clock;
+        clock.start();
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QCOMPARE(midi->pieces.size(), qsizetype(1)); // handed over whole, at once
+        QCOMPARE(midi->pieces[0].size(), qsizetype(4158));
+        QTRY_VERIFY_WITH_TIMEOUT(Shown("SendProgress"), 1000);
+        QVERIFY(Control<QLabel>(Shown("SendProgress"), "ProgressText")
+                    ->text()
+                    .contains(QStringLiteral("of 4158 bytes")));
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown("SendProgress"), 3000);
+        QVERIFY2(clock.elapsed() >= 1330, qPrintable(QString::number(clock.elapsed())));
+
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F9); // the wire is free: this goes at once
+        QCOMPARE(midi->pieces.size(), qsizetype(2));
         QVERIFY(Errors().isEmpty());
     }
 
@@ -340,6 +384,47 @@ class MidiCommandsTest : public QObject {
         QTRY_VERIFY(!Shown("DumpWaitForm"));
         QCOMPARE(Patches[49].patchName, std::string("FIFTY     "));
         QCOMPARE(Patches[0].patchName, std::string("ONE       "));
+    }
+
+    // A dump taken is one step of Undo, named like File > Open's, for either command; undone,
+    // it gives back the set as it was, and redone, the dump again.
+    void aReceivedDumpIsOneUndoableStep() {
+        Patch one;
+        one.patchName = "ONE PATCH";
+        PatchSet all;
+        all[0].patchName = "ALL FIRST";
+        all[49].patchName = "ALL LAST";
+        const struct {
+            Qt::Key key;
+            QByteArray dump;
+            const char* undoText;
+        } cases[] = {
+            {Qt::Key_F11, ToBytes(BuildSinglePatchImage(one)), "&Undo Load Patch"},
+            {Qt::Key_F12, ToBytes(BuildAllPatchesImage(all)), "&Undo Load All Patches"},
+        };
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        Patches[0].patchName = "BEFORE";
+        Patches[30].patchName = "KEPT";
+        Form1->ShowCurrentPatch();
+        for (const auto& c : cases) {
+            const PatchSet before = Patches;
+            ActivateMainWindow();
+            QTest::keyClick(Form1, c.key);
+            if (QDialog* ports = Shown("MidiPortsForm"))
+                PressIn(ports, Qt::Key_Return);
+            QTRY_VERIFY(Shown("DumpWaitForm"));
+            midi->Deliver(c.dump);
+            QTRY_VERIFY(!Shown("DumpWaitForm"));
+            const PatchSet received = Patches;
+            QVERIFY(received != before);
+            QCOMPARE(Command("Undo1")->text(), QString::fromLatin1(c.undoText));
+            Command("Undo1")->trigger();
+            QVERIFY(Patches == before); // one step takes all of it back
+            Command("Redo1")->trigger();
+            QVERIFY(Patches == received);
+        }
+        QVERIFY(Errors().isEmpty());
     }
 
     void cancellingTheWaitChangesNothing() {

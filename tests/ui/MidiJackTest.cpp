@@ -13,8 +13,11 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -58,9 +61,11 @@ class MidiJackTest : public QObject {
         QCOMPARE(destinations.first().Label().left(6), QStringLiteral("JACK: "));
     }
 
+    // To the port chosen by its name, not to another one listed before it.
     void sendsBothDumpSizesByteForByteNoFasterThanTheWire() {
+        JackPeer other("quelm-test-other");
         JackPeer peer("quelm-test-peer");
-        QVERIFY(peer.Ready());
+        QVERIFY(other.Ready() && peer.Ready());
         SystemMidiTransport transport;
         transport.OpenDestination(Jack(peer.Name() + ":in"));
         QCOMPARE(transport.PieceSize(), size_t{0}); // JACK takes SysEx whole
@@ -77,14 +82,23 @@ class MidiJackTest : public QObject {
         QTRY_COMPARE(peer.Received().size(), size_t{2});
         QVERIFY(peer.Received()[0].bytes == one);
         QVERIFY(peer.Received()[1].bytes == all);
+        QVERIFY(other.Received().empty());
     }
 
+    // From the source chosen by its name only, handed to the window's thread: the server's
+    // threads never run the editor's code.
     void feedsDumpsFromAnOutsideClientIntoTheReceiver() {
+        JackPeer other("quelm-test-other");
         JackPeer peer("quelm-test-peer");
-        QVERIFY(peer.Ready());
+        QVERIFY(other.Ready() && peer.Ready());
         SystemMidiTransport transport;
         QSignalSpy received(&transport, &MidiTransport::Received);
+        std::atomic<int> offThread{0};
+        connect(
+            &transport, &MidiTransport::Received, this,
+            [&] { offThread += QThread::currentThread() != thread(); }, Qt::DirectConnection);
         transport.OpenSource(Jack(peer.Name() + ":out"));
+        other.Send({0xF0, 0x43, 0x00, 0xF7});
         const PatchSet set = SampleSet();
         const Bytes one = BuildSinglePatchImage(set[7]);
         const Bytes all = BuildAllPatchesImage(set);
@@ -121,6 +135,7 @@ class MidiJackTest : public QObject {
         QVERIFY(third.reason.find("93 bytes") != std::string::npos);
         QCOMPARE(JudgeDumpMessage(DumpKind::OnePatch, messages[3]).outcome,
                  DumpVerdict::Outcome::Passed);
+        QCOMPARE(offThread.load(), 0);
         transport.CloseSource();
     }
 
