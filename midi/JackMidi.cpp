@@ -7,7 +7,9 @@
 #include <jack/ringbuffer.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -83,6 +85,7 @@ JackMidi::~JackMidi() {
 
 int JackMidi::Process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<JackMidi*>(arg);
+    ++self->periods_;
 
     void* out = jack_port_get_buffer(self->out_, frames);
     jack_midi_clear_buffer(out);
@@ -144,10 +147,31 @@ void JackMidi::ConnectOutput(const std::string& port) {
         Fail(port, "the JACK server has stopped.");
     if (!jack_port_by_name(client_, port.c_str()))
         Fail(port, "the port is not there any more.");
+    if (jack_port_connected_to(out_, port.c_str()))
+        return;
+    // What was handed over for the port before goes there, not to this one.
+    WaitForOutputDrained();
     jack_port_disconnect(client_, out_);
     const int result = jack_connect(client_, jack_port_name(out_), port.c_str());
     if (result != 0 && result != EEXIST)
         Fail(port, "the editor's output could not be connected to it.");
+    // The server takes the connection into its graph at the start of a period; a message
+    // handed over in a period that had already begun would go nowhere.
+    WaitForPeriods(2);
+}
+
+void JackMidi::WaitForOutputDrained() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (alive_ && jack_ringbuffer_read_space(outRing_) > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void JackMidi::WaitForPeriods(uint64_t periods) {
+    const uint64_t until = periods_ + periods;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (alive_ && periods_ < until && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void JackMidi::Send(const uint8_t* data, size_t size) {

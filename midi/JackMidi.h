@@ -50,6 +50,10 @@ class JackMidi {
     static void Shutdown(void* self);
     void Listen();
     void StopListening();
+    // Waits until the output has handed every message to the server, then until the server
+    // has begun that many more periods; at most a second, and not once the server is gone.
+    void WaitForOutputDrained();
+    void WaitForPeriods(uint64_t periods);
 
     jack_client_t* client_ = nullptr;
     jack_port_t* out_ = nullptr;
@@ -60,6 +64,7 @@ class JackMidi {
     std::atomic<bool> listening_{false};
     std::atomic<size_t> dropped_{0};
     std::atomic<size_t> lost_{0};
+    std::atomic<uint64_t> periods_{0};
     sem_t arrived_;
     bool semaphoreReady_ = false;
     std::thread listener_;

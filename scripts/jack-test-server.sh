@@ -12,8 +12,10 @@ start)
     log="${pidfile%.pid}.log"
     # Its own session, and no descriptor shared with the caller, so the test runner does
     # not wait on it. Long periods and a long client timeout, so that on a busy machine a
-    # client that is late for a period is not thrown out.
-    setsid jackd -n "$name" --no-realtime -t 5000 -d dummy -r 48000 -p 1024 \
+    # client that is late for a period is not thrown out; synchronous (-S), so the server
+    # waits for a late client instead of running the period without it, which would lose
+    # what was sent to it in that period.
+    setsid jackd -n "$name" --no-realtime -S -t 5000 -d dummy -r 48000 -p 1024 \
         </dev/null >"$log" 2>&1 &
     pid=$!
     echo "$pid" >"$pidfile"

@@ -85,6 +85,25 @@ class MidiJackTest : public QObject {
         QVERIFY(other.Received().empty());
     }
 
+    // A message sent right after the destination was chosen, every time to the other of two
+    // clients, reaches the one chosen: none is lost while the server takes in the connection.
+    void aMessageSentRightAfterChoosingTheDestinationArrives() {
+        JackPeer first("quelm-test-first");
+        JackPeer second("quelm-test-second");
+        QVERIFY(first.Ready() && second.Ready());
+        SystemMidiTransport transport;
+        const Bytes one = BuildSinglePatchImage(SampleSet()[1]);
+        constexpr int kSends = 12;
+        for (int i = 0; i < kSends; ++i) {
+            transport.OpenDestination(Jack((i % 2 ? second : first).Name() + ":in"));
+            transport.Send(one.data(), one.size());
+        }
+        QTRY_COMPARE(first.Received().size() + second.Received().size(), size_t{kSends});
+        QCOMPARE(first.Received().size(), size_t{kSends / 2});
+        for (const JackPeer::Event& event : first.Received())
+            QVERIFY(event.bytes == one);
+    }
+
     // From the source chosen by its name only, handed to the window's thread: the server's
     // threads never run the editor's code.
     void feedsDumpsFromAnOutsideClientIntoTheReceiver() {
