@@ -7,11 +7,12 @@ program's first window is mapped (polling the server every millisecond for a vie
 top-level window carrying the program's _NET_WM_PID), and its peak resident memory (VmHWM) once the window is up and the program has settled.
 Each program is then stopped by its process id, and the server as well.
 
-Usage: bench/peer-startup.py EDITOR [--bare QUELM-BENCH] [--runs N] [--settle SECONDS]
+Usage: bench/peer-startup.py EDITOR [--bare QUELM-BENCH] [--scale 2] [--runs N] [--settle SECONDS]
        e.g. bench/peer-startup.py build/app/quelm-editor --bare build/bench/quelm-bench
 
 With --bare, an empty QMainWindow of the editor's size (quelm-bench --show-bare) takes its
-turn too, so the editor's cost over what any Qt window pays is shown as well.
+turn too, so the editor's cost over what any Qt window pays is shown as well. With --scale 2,
+every program runs at QT_SCALE_FACTOR=2, as on a high-density screen.
 
 The peers run with a private HOME and XDG directories, no D-Bus session bus, no JACK
 server start-up and no PipeWire runtime directory, so they start from their defaults and
@@ -22,6 +23,7 @@ import argparse
 import ctypes
 import ctypes.util
 import os
+import shlex
 import shutil
 import signal
 import statistics
@@ -36,7 +38,7 @@ import private_x_server  # noqa: E402
 PEERS = ["/usr/bin/qpwgraph", "/usr/bin/qjackctl"]
 
 
-def private_environment(display, root):
+def private_environment(display, root, scale):
     env = {key: value for key, value in os.environ.items()
            if not key.startswith(("XDG_", "QT_", "JACK_", "PIPEWIRE_", "DBUS_", "WAYLAND_"))}
     for name in ("home", "config", "data", "cache", "state", "runtime", "tmp"):
@@ -57,6 +59,8 @@ def private_environment(display, root):
         "JACK_NO_START_SERVER": "1",
         "PIPEWIRE_RUNTIME_DIR": os.path.join(root, "runtime"),
     })
+    if scale != 1:
+        env["QT_SCALE_FACTOR"] = str(scale)
     return env
 
 
@@ -191,14 +195,14 @@ def launch_once(program, env, watcher, settle, log):
         deadline = clock + 20
         while not watcher.mapped(process.pid):
             if process.poll() is not None:
-                raise RuntimeError(f"{program} exited with {process.returncode} before a window")
+                raise RuntimeError(f"{shlex.join(program)} exited with {process.returncode} before a window")
             if time.monotonic() > deadline:
-                raise RuntimeError(f"{program} mapped no window within 20 s")
+                raise RuntimeError(f"{shlex.join(program)} mapped no window within 20 s")
             time.sleep(POLL_PAUSE)  # leave the CPU to the program being measured
         milliseconds = (time.monotonic() - clock) * 1000
         time.sleep(settle)
         if process.poll() is not None:
-            raise RuntimeError(f"{program} exited with {process.returncode} while settling")
+            raise RuntimeError(f"{shlex.join(program)} exited with {process.returncode} while settling")
         return milliseconds, peak_resident_kib(process.pid)
     finally:
         stop(process)
@@ -220,6 +224,8 @@ def main():
     parser.add_argument("--runs", type=int, default=7, help="launches of each program (>= 5)")
     parser.add_argument("--settle", type=float, default=0.5,
                         help="seconds between the first window and reading the peak memory")
+    parser.add_argument("--scale", type=int, default=1, choices=(1, 2),
+                        help="device pixel ratio of every program (QT_SCALE_FACTOR)")
     parser.add_argument("--bare", metavar="QUELM-BENCH",
                         help="also launch an empty QMainWindow: path of quelm-bench")
     args = parser.parse_args()
@@ -236,12 +242,12 @@ def main():
     programs = list(commands)
 
     root = tempfile.mkdtemp(prefix="peer-startup-")
-    server, display = private_x_server.start(1280, 1024)
+    server, display = private_x_server.start(1280 * args.scale, 1024 * args.scale)
     results = {program: [] for program in programs}
     watcher = None
     failures = []
     try:
-        env = private_environment(display, root)
+        env = private_environment(display, root, args.scale)
         watcher = WindowWatcher(display)
         cost = polling_cost(watcher)
         with open(os.path.join(root, "programs.log"), "wb") as log:
@@ -266,7 +272,7 @@ def main():
         private_x_server.stop(server)
         shutil.rmtree(root, ignore_errors=True)
 
-    print(f"display {display}, {args.runs} launches each; one window poll takes {cost:.2f} ms, "
+    print(f"display {display} at scale {args.scale}, {args.runs} launches each; one window poll takes {cost:.2f} ms, "
           f"so start-up times are late by at most {cost + POLL_PAUSE * 1000:.1f} ms")
     for failure in failures:
         print("failed launch, tried again:", failure)
