@@ -241,6 +241,11 @@ void MidiSession::StartWaiting(DumpKind kind) {
     ignoredList_->setObjectName(QStringLiteral("IgnoredList"));
     ignoredList_->setAccessibleName(QStringLiteral("Messages ignored so far"));
     ignoredList_->setMinimumSize(460, 120);
+    // A reason is a sentence or two: wrapped to the list's width, never cut off.
+    ignoredList_->setWordWrap(true);
+    ignoredList_->setTextElideMode(Qt::ElideNone);
+    ignoredList_->setResizeMode(QListView::Adjust);
+    ignoredList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ignoredLabel->setBuddy(ignoredList_);
     shortLabel_ = new QLabel(wait_);
     shortLabel_->setObjectName(QStringLiteral("ShortCount"));

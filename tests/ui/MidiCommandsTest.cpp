@@ -344,6 +344,11 @@ class MidiCommandsTest : public QObject {
         QVERIFY(ignored->item(1)->text().contains(QStringLiteral("all 50 patches")));
         QVERIFY(Control<QLabel>(wait, "ShortCount")->text().endsWith(QStringLiteral(": 2")));
         QVERIFY(Patches == expected);
+        // The longer reason is wrapped within the list, all of it readable without scrolling.
+        const QRect reason = ignored->visualItemRect(ignored->item(1));
+        QVERIFY2(reason.right() <= ignored->viewport()->width(),
+                 qPrintable(QString::number(reason.width())));
+        QVERIFY(reason.height() >= 2 * ignored->fontMetrics().height());
 
         midi->Deliver(dump.left(40));
         midi->Deliver(QByteArray("\xF8", 1) + dump.mid(40));
