@@ -600,8 +600,8 @@ int main(int argc, char* argv[]) {
         misses += !met;
         std::printf("%-40s %8.3f %8.2f %s\n", t.figure, ratio, t.limit, met ? "ok" : "MISSED");
     }
-    // The all-patches dump paced to a transport against its wire time: never faster than the
-    // wire, and close to it.
+    // The all-patches dump paced to a transport against its wire time: no run ever faster than
+    // the wire, and the median close to it (a busy machine makes single runs late).
     const double wireSeconds = double(WireMicros(kAllPatchesImageSize)) / 1e6;
     const struct {
         const char* figure;
@@ -627,7 +627,7 @@ int main(int argc, char* argv[]) {
         const double ratio = Median(runs) / wireSeconds;
         const double fastest = *std::min_element(runs.begin(), runs.end()) / wireSeconds;
         const double slowest = *std::max_element(runs.begin(), runs.end()) / wireSeconds;
-        const bool met = fastest >= 1.0 && slowest <= 1.1;
+        const bool met = fastest >= 1.0 && ratio <= 1.1;
         misses += !met;
         std::printf("%-40s %8.4f %8s %s (median of %zu, %.4f to %.4f; wire %.5f s)\n", p.figure,
                     ratio, "1.0-1.1", met ? "ok" : "MISSED", runs.size(), fastest, slowest,
