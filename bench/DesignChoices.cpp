@@ -209,6 +209,18 @@ int WalkAccessibleTree(const Grids& g, int* childTotal) {
     return answers;
 }
 
+// One patch change: the grids take the texts of `set` and the window repaints what changed.
+// Returns its time in ms.
+double TimePatchChange(Grids& g, int set) {
+    QElapsedTimer timer;
+    timer.start();
+    SetTexts(g, set);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents(); // deferred layouts of the item views
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return Ms(timer);
+}
+
 int GridChild(GridKind kind, bool a11y, int reps) {
     InstallTypefaceSubstitutes();
     QApplication::setFont(Typeface(QStringLiteral("MS Sans Serif"), 13));
@@ -243,12 +255,7 @@ int GridChild(GridKind kind, bool a11y, int reps) {
         QCoreApplication::processEvents();
         watch.area = 0;
         watch.events = 0;
-        timer.restart();
-        SetTexts(g, 1 + i % 2);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::sendPostedEvents(); // deferred layouts of the item views
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        change.push_back(Ms(timer));
+        change.push_back(TimePatchChange(g, 1 + i % 2));
         area.push_back(double(watch.area));
         events.push_back(watch.events);
     }
@@ -258,12 +265,7 @@ int GridChild(GridKind kind, bool a11y, int reps) {
         SetTexts(g, 4);
         for (int i = 0; i < reps; ++i) {
             QCoreApplication::processEvents();
-            timer.restart();
-            SetTexts(g, 3 + i % 2);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-            times.push_back(Ms(timer));
+            times.push_back(TimePatchChange(g, 3 + i % 2));
         }
         return Median(times);
     };
@@ -309,12 +311,7 @@ int GridChild(GridKind kind, bool a11y, int reps) {
         std::vector<double> announced;
         for (int i = 0; i < reps; ++i) {
             QCoreApplication::processEvents();
-            timer.restart();
-            SetTexts(g, 1 + i % 2);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-            announced.push_back(Ms(timer));
+            announced.push_back(TimePatchChange(g, 1 + i % 2));
         }
         Report("patch_change_a11y_ms", Median(announced));
     }
