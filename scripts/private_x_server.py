@@ -2,7 +2,9 @@
 of its own choosing, so runs side by side never meet, stopped by its process id."""
 
 import os
+import socket
 import subprocess
+import time
 
 
 def start(width, height, env=None):
@@ -19,7 +21,24 @@ def start(width, height, env=None):
     if not number:
         stop(server)
         raise RuntimeError("the X server did not start")
+    if not accepts_clients(number):
+        stop(server)
+        raise RuntimeError(f"the X server for display :{number} accepts no client")
     return server, ":" + number
+
+
+def accepts_clients(number, seconds=5):
+    """Whether a client can connect to display :number through its local socket."""
+    deadline = time.monotonic() + seconds
+    while True:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+            try:
+                client.connect(f"/tmp/.X11-unix/X{number}")
+                return True
+            except OSError:
+                if time.monotonic() > deadline:
+                    return False
+        time.sleep(0.05)
 
 
 def stop(process, seconds=5):

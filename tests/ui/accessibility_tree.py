@@ -90,9 +90,13 @@ def pump(seconds):
         time.sleep(0.01)
 
 
-def find_application(Atspi, pid):
+def find_application(Atspi, process):
+    pid = process.pid
     deadline = time.monotonic() + 30  # it appears some time after launch
     while time.monotonic() < deadline:
+        if process.poll() is not None:
+            raise RuntimeError(f"the editor ended with status {process.returncode} before it "
+                               "appeared on the accessibility bus")
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
@@ -217,7 +221,7 @@ def main():
         from gi.repository import Atspi, GLib
         globals()["GLib"] = GLib  # for pump()
         Atspi.init()
-        app = find_application(Atspi, app_process.pid)
+        app = find_application(Atspi, app_process)
         tables = check_tree(Atspi, app, env)
         if "Patch chain, output 2" in tables:
             type_into_grid(Atspi, app, tables["Patch chain, output 2"], env)
