@@ -39,8 +39,8 @@ class TForm1 : public QMainWindow {
     // A patch's connections name these buttons.
     const PortButtonList& inputButtons() const { return inputButtons_; }
     const PortButtonList& outputButtons() const { return outputButtons_; }
-    // The window surface on which the routing is drawn.
-    ClientArea* clientArea() const { return clientArea_; }
+    // The window surface on which the routing is drawn (its band is the window's to move).
+    QWidget* clientArea() const;
     // A routing selection under way: its first port's centre and the rubber band's end.
     bool routingPending() const { return routingPending_; }
     QPoint routingAnchor() const;

@@ -98,6 +98,10 @@ void TForm1::ShowPatchNumber() {
     SongNumber->setText(QString::fromStdString(IntToStr(currentPatch_ + 1)));
 }
 
+QWidget* TForm1::clientArea() const {
+    return clientArea_;
+}
+
 QPoint TForm1::routingAnchor() const {
     return clientArea_->anchor();
 }
