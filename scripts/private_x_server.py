@@ -9,11 +9,13 @@ import time
 
 def start(width, height, env=None):
     """Starts Xvfb with one screen of width x height; returns the process and the display
-    name (":N"). Raises RuntimeError when the server does not come up."""
+    name (":N"). Raises RuntimeError when the server does not come up. The server does not
+    reset when its last client leaves: a reset drops whoever connects meanwhile, such as an
+    editor launched right after the check below."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-         "-nolisten", "tcp"],
+         "-nolisten", "tcp", "-noreset"],
         pass_fds=[write_end], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as pipe:

@@ -90,31 +90,21 @@ def pump(seconds):
         time.sleep(0.01)
 
 
-def find_application(Atspi, launch):
-    """Launches the editor with launch() and waits until it is on the accessibility bus;
-    returns its accessible application and its process."""
-    process, errors = launch()
+def find_application(Atspi, process, errors):
+    """Waits until the editor's process is on the accessibility bus; returns its application."""
     deadline = time.monotonic() + 30  # it appears some time after launch
-    tries = 1
     while time.monotonic() < deadline:
         if process.poll() is not None:
             errors.seek(0)
-            said = errors.read().decode(errors="replace")
-            # Now and then, when the suite runs under the sanitizers, Qt's X connection fails
-            # on a fresh private server that does take clients; a second launch connects.
-            if "could not connect to display" in said and tries < 3:
-                print(f"the editor could not connect to the X server; launching it again:\n{said}")
-                tries += 1
-                process, errors = launch()
-                continue
             raise RuntimeError(f"the editor ended with status {process.returncode} before it "
-                               f"appeared on the accessibility bus:\n{said}")
+                               "appeared on the accessibility bus:\n" +
+                               errors.read().decode(errors="replace"))
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             if app is not None and app.get_process_id() == process.pid and \
                     app.get_child_count() > 0:
-                return app, process
+                return app
         pump(0.1)
     desktop = Atspi.get_desktop(0)
     seen = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
@@ -215,7 +205,7 @@ def main():
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime, QUELM_ATSPI_RUN=runtime)
     env.pop("QT_QPA_PLATFORM", None)
     started = []
-    editor_errors = []
+    editor_errors = None
     try:
         server, display = private_x_server.start(1024, 768, env)
         started.append(server.pid)
@@ -223,13 +213,10 @@ def main():
         address, bus = start_session_bus(env)
         started.append(bus)
         env["DBUS_SESSION_BUS_ADDRESS"] = address
-        def launch():
-            errors = tempfile.TemporaryFile()  # shown at the end, sanitizer reports too
-            editor_errors.append(errors)
-            process = subprocess.Popen([editor], stderr=errors, env=dict(
-                env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb"))
-            started.append(process.pid)
-            return process, errors
+        editor_errors = tempfile.TemporaryFile()  # shown at the end, sanitizer reports too
+        app_process = subprocess.Popen([editor], stderr=editor_errors, env=dict(
+            env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb"))
+        started.append(app_process.pid)
 
         # This process talks to the same buses.
         os.environ.update({k: env[k] for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
@@ -239,7 +226,7 @@ def main():
         from gi.repository import Atspi, GLib
         globals()["GLib"] = GLib  # for pump()
         Atspi.init()
-        app, _ = find_application(Atspi, launch)
+        app = find_application(Atspi, app_process, editor_errors)
         tables = check_tree(Atspi, app, env)
         if "Patch chain, output 2" in tables:
             type_into_grid(Atspi, app, tables["Patch chain, output 2"], env)
@@ -248,10 +235,10 @@ def main():
         stop(started[2:])
         stop([pid for pid in processes_with_marker(marker) if pid not in started])
         stop(started[:2][::-1])
-        for errors in editor_errors:
-            errors.seek(0)
-            sys.stderr.write(errors.read().decode(errors="replace"))
-            errors.close()
+        if editor_errors:
+            editor_errors.seek(0)
+            sys.stderr.write(editor_errors.read().decode(errors="replace"))
+            editor_errors.close()
         left = processes_with_marker(marker)
         check(not [p for p in left if open(f"/proc/{p}/stat").read().split()[2] != "Z"],
               f"processes left running: {left}")
