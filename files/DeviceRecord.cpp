@@ -18,9 +18,6 @@ void AssignDecimal(std::string& text, int value) {
     text.assign(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-constexpr size_t kRoutingOffset = 10;
-constexpr size_t kChainFlagsOffset = 21;
-constexpr size_t kChainSlotsOffset = 23;
 constexpr int kMaxInputIndex = kInputPortCount - 1;
 
 // Number of bytes of the UTF-8 sequence starting at text[i]; a byte that starts no valid

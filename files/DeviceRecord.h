@@ -8,8 +8,15 @@
 #include <cstdint>
 #include <string>
 
+// The record's layout: name codes, one routing byte per output, a reserved byte, the
+// patch-chain switches (two bytes of four outputs), eight two-byte chain entries, and the
+// two 22-byte processor blocks.
 constexpr size_t kRecordSize = 83;
 constexpr size_t kNameLength = 10;
+constexpr size_t kRoutingOffset = 10;
+constexpr size_t kReservedOffset = 20;
+constexpr size_t kChainFlagsOffset = 21;
+constexpr size_t kChainSlotsOffset = 23;
 constexpr size_t kProcABlockOffset = 39;
 constexpr size_t kProcBBlockOffset = 61;
 

@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr size_t kRoutingOffset = 10;
-constexpr size_t kReservedOffset = 20;
-constexpr size_t kChainFlagsOffset = 21;
-constexpr size_t kChainSlotsOffset = 23;
-
 // Block byte k and whether it holds a signed value.
 struct BlockField {
     const char* name;
