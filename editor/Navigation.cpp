@@ -205,30 +205,26 @@ void TForm1::StoreChainGrids() {
                                       " keeps one patch-chain entry; clear row " + rowText + ".");
             }
             filledRow = row;
-            int32_t number = 0;
-            int32_t channel = 0;
-            try {
-                number = StrToInt(patchText);
-            } catch (const ConversionError&) {
-                focusCell(g, 0, row);
-                throw;
-            }
-            if (number < 0 || number > 255) {
-                focusCell(g, 0, row);
-                throw ChainEntryError("Output " + output + ", row " + rowText + ": patch number " +
-                                      IntToStr(number) + " is outside 0 to 255.");
-            }
-            try {
-                channel = StrToInt(grid->cell(1, row).toStdString());
-            } catch (const ConversionError&) {
-                focusCell(g, 1, row);
-                throw;
-            }
-            if (channel < 1 || channel > 16) {
-                focusCell(g, 1, row);
-                throw ChainEntryError("Output " + output + ", row " + rowText + ": channel " +
-                                      IntToStr(channel) + " is outside 1 to 16.");
-            }
+            // A cell's whole number within lo..hi; otherwise the cell takes the focus and
+            // the error is raised.
+            const auto cellValue = [&](int column, const char* what, int32_t lo, int32_t hi) {
+                int32_t value = 0;
+                try {
+                    value = StrToInt(grid->cell(column, row).toStdString());
+                } catch (const ConversionError&) {
+                    focusCell(g, column, row);
+                    throw;
+                }
+                if (value < lo || value > hi) {
+                    focusCell(g, column, row);
+                    throw ChainEntryError("Output " + output + ", row " + rowText + ": " + what +
+                                          " " + IntToStr(value) + " is outside " + IntToStr(lo) +
+                                          " to " + IntToStr(hi) + ".");
+                }
+                return value;
+            };
+            const int32_t number = cellValue(0, "patch number", 0, 255);
+            const int32_t channel = cellValue(1, "channel", 1, 16);
             entries.push_back({IntToStr(number), IntToStr(channel), static_cast<int32_t>(g)});
         }
     }
