@@ -30,13 +30,15 @@ FileKind KindOf(const QString& path) {
     return FileKind::Other;
 }
 
-FileDialogSettings OpenDialog() {
-    return {QStringLiteral("Select a Sysex (Patch set) File"), kFilter, QStringLiteral("syx")};
+// The dialogs open where the set's file is (startPath), or where the program was started.
+FileDialogSettings OpenDialog(const QString& startPath) {
+    return {QStringLiteral("Select a Sysex (Patch set) File"), kFilter, QStringLiteral("syx"),
+            startPath};
 }
 
-FileDialogSettings SaveDialog() {
+FileDialogSettings SaveDialog(const QString& startPath) {
     return {QStringLiteral("Save to Sysex (Patch set) or Synth Data File"), kFilter,
-            QStringLiteral("syx")};
+            QStringLiteral("syx"), startPath};
 }
 
 QByteArray ToBytes(const Bytes& image) {
@@ -61,7 +63,8 @@ bool ConfirmChecksumMismatch(QWidget* parent, const SysExImage& image, const QSt
 }
 
 void TForm1::Open1Click() {
-    const QString path = FileDialog::GetOpenFileName(this, OpenDialog());
+    const QString path =
+        FileDialog::GetOpenFileName(this, OpenDialog(FileDialog::FolderOf(setFile_)));
     if (!path.isEmpty())
         OpenFile(path);
 }
@@ -137,7 +140,8 @@ void TForm1::OpenFile(const QString& path) {
 
 void TForm1::Save1Click() {
     StoreTypedEdits();
-    const QString path = FileDialog::GetSaveFileName(this, SaveDialog());
+    // The set's own file is proposed, so saving it back is Enter.
+    const QString path = FileDialog::GetSaveFileName(this, SaveDialog(setFile_));
     if (path.isEmpty())
         return;
     switch (KindOf(path)) {
@@ -160,7 +164,9 @@ void TForm1::SaveAllPatchesTo(const QString& path) {
 
 void TForm1::SaveCurrentPatch1Click() {
     StoreTypedEdits();
-    const QString path = FileDialog::GetSaveFileName(this, SaveDialog());
+    // Only the folder: one patch written over the set's file would lose the other 49.
+    const QString path =
+        FileDialog::GetSaveFileName(this, SaveDialog(FileDialog::FolderOf(setFile_)));
     if (path.isEmpty())
         return;
     if (KindOf(path) != FileKind::SysEx)

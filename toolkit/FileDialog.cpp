@@ -1,6 +1,7 @@
 #include "toolkit/FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -23,6 +24,12 @@ QString Run(QWidget* parent, const FileDialogSettings& settings, QFileDialog::Ac
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(FileDialog::NameFilters(settings.filter));
     dialog.setDefaultSuffix(settings.defaultExtension);
+    if (!settings.startPath.isEmpty()) {
+        const QFileInfo start(settings.startPath);
+        dialog.setDirectory(start.isDir() ? start.absoluteFilePath() : start.absolutePath());
+        if (!start.isDir())
+            dialog.selectFile(start.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -36,6 +43,10 @@ QString FileDialog::GetOpenFileName(QWidget* parent, const FileDialogSettings& s
 
 QString FileDialog::GetSaveFileName(QWidget* parent, const FileDialogSettings& settings) {
     return Run(parent, settings, QFileDialog::AcceptSave);
+}
+
+QString FileDialog::FolderOf(const QString& file) {
+    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
 }
 
 QStringList FileDialog::NameFilters(const QString& filter) {

@@ -11,6 +11,9 @@ struct FileDialogSettings {
     // Windows-style filter list: "Description|pattern|Description|pattern...".
     QString filter;
     QString defaultExtension;
+    // Where the dialog opens: a folder, or a file whose folder it shows with the file's name
+    // proposed. Empty: where the program was started.
+    QString startPath = {};
 };
 
 namespace FileDialog {
@@ -19,6 +22,9 @@ namespace FileDialog {
 QString GetOpenFileName(QWidget* parent, const FileDialogSettings& settings);
 // Does not ask before an existing file is replaced.
 QString GetSaveFileName(QWidget* parent, const FileDialogSettings& settings);
+
+// The folder of a file, to open a dialog in; empty for an empty path.
+QString FolderOf(const QString& file);
 
 // Qt name filters for a Windows-style filter list; each pattern also matches the name in
 // lower case, as files are often named on Linux.

@@ -270,9 +270,10 @@ QPageSize PageSizeForLocale() {
 
 void TForm1::ExportPatchSheet1Click() {
     StoreTypedEdits();
+    // Beside the set's file, when the set came from one.
     const QString path = FileDialog::GetSaveFileName(
         this, {QStringLiteral("Export Patch Sheet"), QStringLiteral("PDF Files (*.PDF)|*.PDF"),
-               QStringLiteral("pdf")});
+               QStringLiteral("pdf"), FileDialog::FolderOf(setFile_)});
     if (path.isEmpty())
         return;
     WriteFileBytes(path, PatchSheet::Pdf(Patches, PatchSheet::PageSizeForLocale()));

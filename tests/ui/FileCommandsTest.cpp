@@ -105,6 +105,30 @@ class FileCommandsTest : public QObject {
         QVERIFY(Errors().isEmpty()); // cancelled dialogs say nothing
     }
 
+    void dialogsOpenWhereTheSetsFileIs() {
+        // A new set: where the program was started.
+        for (const char* command : {"Open1", "Save1", "SaveCurrentPatch1", "ExportPatchSheet1"}) {
+            Run(Command(command), QString());
+            QVERIFY2(FileDialog::LastSettings().startPath.isEmpty(), command);
+        }
+        const QString set = Path("set.syx");
+        Run(Command("Save1"), set);
+        const struct {
+            const char* command;
+            QString startPath;
+        } cases[] = {
+            {"Save1", set}, // saving the set back is Enter
+            {"Open1", folder.path()},
+            {"SaveCurrentPatch1", folder.path()}, // one patch never proposed over the set
+            {"ExportPatchSheet1", folder.path()},
+        };
+        for (const auto& c : cases) {
+            Run(Command(c.command), QString());
+            QCOMPARE(FileDialog::LastSettings().startPath, c.startPath);
+        }
+        QVERIFY(Errors().isEmpty());
+    }
+
     void saveAllThenOpenGivesBackEveryPatch() {
         Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
         const PatchSet saved = Patches;
