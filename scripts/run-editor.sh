@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 [ -n "${QUELM_SETUP_DONE:-}" ] || scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2 --target quelm-editor
-exec build/app/quelm-editor
+exec build/app/quelm-editor "$@"
