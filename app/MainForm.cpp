@@ -8,7 +8,9 @@
 #include "editor/PatchNameValidator.h"
 #include "editor/PatchSetEdit.h"
 #include "files/DeviceRecord.h"
+#include "files/FileAccess.h"
 #include "toolkit/ControlLayout.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/RadioGroup.h"
@@ -23,11 +25,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QUndoStack>
 #include <QWindow>
+
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -112,10 +117,11 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     setObjectName(QStringLiteral("Form1"));
     setFont(Typeface(QStringLiteral("MS Sans Serif"), 13));
     undoStack_ = new QUndoStack(this);
-    UpdateTitle();
+    savedSet_ = Patches;
     BuildControls();
+    UpdateTitle();
     AccessibleNames::NameMainWindowControls(this);
-    BuildMenu();
+    BuildCommands();
     ConnectHandlers();
     UpdateOutputTooltips();
 
@@ -250,61 +256,120 @@ void TForm1::BuildControls() {
     bevel->setGeometry(13, 139, 708, 2);
 }
 
-void TForm1::BuildMenu() {
-    auto add = [](QMenu* menu, QAction*& item, const char* name, const QString& caption,
-                  const QKeySequence& shortcut = {}) {
-        item = menu->addAction(caption);
-        item->setObjectName(QString::fromLatin1(name));
-        item->setShortcut(shortcut);
-    };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, Neweraseall1, "Neweraseall1", QStringLiteral("&New (erase all)"));
-    add(file, Open1, "Open1", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    add(file, Save1, "Save1", QStringLiteral("&Save All Patches"),
-        QKeySequence(Qt::CTRL | Qt::Key_S));
-    add(file, SaveCurrentPatch1, "SaveCurrentPatch1", QStringLiteral("Save Current &Patch"),
-        QKeySequence(Qt::CTRL | Qt::Key_T));
-    add(file, exportPatchSheet_, "ExportPatchSheet1", QStringLiteral("&Export Patch Sheet..."));
-    file->addSeparator();
-    add(file, Close1, "Close1", QStringLiteral("&Close"));
-    Close1->setEnabled(false); // there is no document of its own to close
-    add(file, Exit1, "Exit1", QStringLiteral("E&xit"));
+namespace {
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(edit, Undo1, "Undo1", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    add(edit, Redo1, "Redo1", QStringLiteral("&Redo"));
-    Redo1->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    edit->addSeparator();
+using Keys = QList<QKeySequence>;
+
+bool CanUndo(const TForm1& form) {
+    return form.undoStack()->canUndo();
+}
+bool CanRedo(const TForm1& form) {
+    return form.undoStack()->canRedo();
+}
+bool Never(const TForm1&) {
+    return false;
+}
+
+// Every command of the window, in menu order. A new command is one line here and its
+// handler; nothing else needs to know about it. The fields, in order: name, menu, caption,
+// shortcuts, handler, enable rule, what happens to typed text first, button, separator.
+// clang-format off
+const CommandDeclaration kCommands[] = {
+    {"Neweraseall1", "&File", "&New (erase all)", {}, &TForm1::Neweraseall1Click},
+    {"Open1", "&File", "&Open", {QKeySequence(Qt::CTRL | Qt::Key_O)}, &TForm1::Open1Click},
+    {"Save1", "&File", "&Save All Patches", {QKeySequence(Qt::CTRL | Qt::Key_S)},
+     &TForm1::Save1Click},
+    {"SaveCurrentPatch1", "&File", "Save Current &Patch", {QKeySequence(Qt::CTRL | Qt::Key_T)},
+     &TForm1::SaveCurrentPatch1Click},
+    {"ExportPatchSheet1", "&File", "&Export Patch Sheet...", {}, &TForm1::ExportPatchSheet1Click},
+    // There is no document of its own to close.
+    {"Close1", "&File", "&Close", {}, &TForm1::Exit1Click, Never, TypedText::Untouched, nullptr,
+     true},
+    // Closing asks about what was typed itself.
+    {"Exit1", "&File", "E&xit", {}, &TForm1::Exit1Click, nullptr, TypedText::Untouched},
+    {"Undo1", "&Edit", "&Undo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TForm1::Undo1Click,
+     CanUndo, TypedText::StoreOrHold},
+    {"Redo1", "&Edit", "&Redo",
+     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+     &TForm1::Redo1Click, CanRedo, TypedText::StoreOrHold},
     // Ctrl+C, X and V stay with the text in the boxes.
-    add(edit, Copy1, "Copy1", QStringLiteral("&Copy Patch"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    add(edit, Cut1, "Cut1", QStringLiteral("Cu&t Patch (erase it)"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X));
-    add(edit, Paste1, "Paste1", QStringLiteral("&Paste Patch"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    {"Copy1", "&Edit", "&Copy Patch", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+     &TForm1::Copy1Click, nullptr, TypedText::StoreFirst, nullptr, true},
+    {"Cut1", "&Edit", "Cu&t Patch (erase it)", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)},
+     &TForm1::Cut1Click},
+    {"Paste1", "&Edit", "&Paste Patch", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+     &TForm1::Paste1Click},
+    {"PatchList1", "&View", "&Patch List", {QKeySequence(Qt::Key_F5)}, &TForm1::PatchList1Click},
+    {"MidiPorts1", "&Send && Receive", "&MIDI Ports...", {}, &TForm1::MidiPorts1Click, nullptr,
+     TypedText::Untouched},
+    {"SendThisPatch1", "&Send && Receive", "&Send This Patch", {QKeySequence(Qt::Key_F9)},
+     &TForm1::SendThisPatch1Click, nullptr, TypedText::StoreFirst, nullptr, true},
+    {"SendAllPatches1", "&Send && Receive", "Send &All Patches", {QKeySequence(Qt::Key_F10)},
+     &TForm1::SendAllPatches1Click},
+    // Typed text enters the patch before the wait begins, so a dump that arrives always loads.
+    {"GetCurrentPatch1", "&Send && Receive", "Get Current &Patch", {QKeySequence(Qt::Key_F11)},
+     &TForm1::GetCurrentPatch1Click},
+    {"GetAllPatches1", "&Send && Receive", "&Get All Patches", {QKeySequence(Qt::Key_F12)},
+     &TForm1::GetAllPatches1Click},
+    {"Help", "&Help", "&Help", {}, &TForm1::HelpClick, nullptr, TypedText::Untouched},
+    {"About", "&Help", "&About", {}, &TForm1::AboutClick, nullptr, TypedText::Untouched},
+    {"EditProcA", nullptr, "Edit Proc A", {}, &TForm1::EditProcButtonAClick, nullptr,
+     TypedText::StoreFirst, "EditProcButtonA"},
+    {"EditProcB", nullptr, "Edit Proc B", {}, &TForm1::EditProcButtonBClick, nullptr,
+     TypedText::StoreFirst, "EditProcButtonB"},
+};
+// clang-format on
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    add(view, patchListCommand_, "PatchList1", QStringLiteral("&Patch List"),
-        QKeySequence(Qt::Key_F5));
+} // namespace
 
-    QMenu* transfer = menuBar()->addMenu(QStringLiteral("&Send && Receive"));
-    QAction* ports = transfer->addAction(QStringLiteral("&MIDI Ports..."));
-    ports->setObjectName(QStringLiteral("MidiPorts1"));
-    connect(ports, &QAction::triggered, this, Guard([this] { MidiPorts1Click(); }));
-    transfer->addSeparator();
-    add(transfer, SendThisPatch1, "SendThisPatch1", QStringLiteral("&Send This Patch"),
-        QKeySequence(Qt::Key_F9));
-    add(transfer, SendAllPatches1, "SendAllPatches1", QStringLiteral("Send &All Patches"),
-        QKeySequence(Qt::Key_F10));
-    add(transfer, GetCurrentPatch1, "GetCurrentPatch1", QStringLiteral("Get Current &Patch"),
-        QKeySequence(Qt::Key_F11));
-    add(transfer, GetAllPatches1, "GetAllPatches1", QStringLiteral("&Get All Patches"),
-        QKeySequence(Qt::Key_F12));
+void TForm1::BuildCommands() {
+    std::vector<std::pair<QString, QMenu*>> menus;
+    auto menuNamed = [&](const QString& caption) {
+        for (const auto& [name, menu] : menus)
+            if (name == caption)
+                return menu;
+        menus.emplace_back(caption, menuBar()->addMenu(caption));
+        return menus.back().second;
+    };
+    for (const CommandDeclaration& command : kCommands) {
+        auto* action = new QAction(QString::fromUtf8(command.caption), this);
+        action->setObjectName(QString::fromLatin1(command.name));
+        action->setShortcuts(command.shortcuts);
+        if (command.menu) {
+            QMenu* menu = menuNamed(QString::fromUtf8(command.menu));
+            if (command.separatorBefore)
+                menu->addSeparator();
+            menu->addAction(action);
+        } else {
+            addAction(action); // its shortcuts work without a menu item
+        }
+        if (command.button) {
+            auto* button = findChild<QPushButton*>(QString::fromLatin1(command.button));
+            Q_ASSERT(button);
+            button->setFocusPolicy(Qt::TabFocus);
+            connect(button, &QPushButton::clicked, action, &QAction::trigger);
+            connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+        }
+        connect(action, &QAction::triggered, this, [this, &command] { RunCommand(command); });
+        commands_.emplace_back(&command, action);
+    }
+    Undo1 = findChild<QAction*>(QStringLiteral("Undo1"));
+    Redo1 = findChild<QAction*>(QStringLiteral("Redo1"));
+}
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, Help, "Help", QStringLiteral("&Help"));
-    add(help, About, "About", QStringLiteral("&About"));
+void TForm1::RunCommand(const CommandDeclaration& command) {
+    Guarded([&] {
+        if (command.typedText == TypedText::StoreFirst)
+            StoreTypedEdits();
+        // StoreOrHold: Undo and Redo store through StepThroughHistory.
+        (this->*command.handler)();
+    });
+}
+
+void TForm1::UpdateCommands() {
+    for (const auto& [command, action] : commands_)
+        if (command->enabled)
+            action->setEnabled(command->enabled(*this));
 }
 
 void TForm1::ConnectHandlers() {
@@ -317,48 +382,29 @@ void TForm1::ConnectHandlers() {
         }
     }
     connect(ScrollBar1, &QScrollBar::valueChanged, this, Guard([this] { ScrollBar1Change(); }));
-    for (StringGrid* grid : patchChainGrids)
+    for (StringGrid* grid : patchChainGrids) {
         connect(grid, &StringGrid::exited, this, Guard([this] { StoreEditedChainGrids(); }));
-    connect(EditProcButtonA, &QPushButton::clicked, this,
-            Guard([this] { EditProcButtonAClick(); }));
-    connect(EditProcButtonB, &QPushButton::clicked, this,
-            Guard([this] { EditProcButtonBClick(); }));
+        connect(grid, &StringGrid::edited, this, [this] { UpdateTitle(); });
+    }
+    // Typing is a change: the title marks it at once.
+    connect(SongName, &QLineEdit::textEdited, this, [this] { UpdateTitle(); });
+    for (const auto* boxes : {&synthInEdits, &chanInEdits, &synthOutEdits, &chanOutEdits})
+        for (QLineEdit* box : *boxes)
+            connect(box, &QLineEdit::textChanged, this, [this] { UpdateTitle(); });
 
-    const std::pair<QAction*, void (TForm1::*)()> menuHandlers[] = {
-        {Undo1, &TForm1::Undo1Click},
-        {Redo1, &TForm1::Redo1Click},
-        {Neweraseall1, &TForm1::Neweraseall1Click},
-        {Open1, &TForm1::Open1Click},
-        {Save1, &TForm1::Save1Click},
-        {SaveCurrentPatch1, &TForm1::SaveCurrentPatch1Click},
-        {Copy1, &TForm1::Copy1Click},
-        {Cut1, &TForm1::Cut1Click},
-        {Paste1, &TForm1::Paste1Click},
-        {exportPatchSheet_, &TForm1::ExportPatchSheet1Click},
-        {patchListCommand_, &TForm1::PatchList1Click},
-        {SendThisPatch1, &TForm1::SendThisPatch1Click},
-        {SendAllPatches1, &TForm1::SendAllPatches1Click},
-        {GetCurrentPatch1, &TForm1::GetCurrentPatch1Click},
-        {GetAllPatches1, &TForm1::GetAllPatches1Click},
-        {Exit1, &TForm1::Exit1Click},
-        {Help, &TForm1::HelpClick},
-        {About, &TForm1::AboutClick},
-    };
-    for (const auto& [action, handler] : menuHandlers)
-        connect(action, &QAction::triggered, this, Guard([this, h = handler] { (this->*h)(); }));
-
-    // Undo and Redo say what they would undo or redo, and are off when there is nothing.
-    auto updateUndoActions = [this] {
-        Undo1->setEnabled(undoStack_->canUndo());
-        Redo1->setEnabled(undoStack_->canRedo());
+    // Undo and Redo say what they would undo or redo.
+    auto updateUndoCaptions = [this] {
         const QString undo = undoStack_->undoText();
         const QString redo = undoStack_->redoText();
         Undo1->setText(undo.isEmpty() ? QStringLiteral("&Undo") : QStringLiteral("&Undo ") + undo);
         Redo1->setText(redo.isEmpty() ? QStringLiteral("&Redo") : QStringLiteral("&Redo ") + redo);
     };
-    connect(undoStack_, &QUndoStack::indexChanged, this, updateUndoActions);
-    connect(undoStack_, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
-    updateUndoActions();
+    connect(undoStack_, &QUndoStack::indexChanged, this, updateUndoCaptions);
+    updateUndoCaptions();
+    connect(undoStack_, &QUndoStack::indexChanged, this, [this] { UpdateCommands(); });
+    connect(this, &TForm1::patchSetChanged, this, [this] { UpdateCommands(); });
+    connect(this, &TForm1::shownPatchChanged, this, [this] { UpdateCommands(); });
+    UpdateCommands();
 }
 
 // --- Undo, the set's file and closing ---------------------------------------------------
@@ -376,28 +422,41 @@ void TForm1::ChangePatchSet(const QString& text, const std::function<void()>& ch
         edit->setSetFile(setFile_, *newSetFile);
         SetSetFile(*newSetFile);
     }
-    if (edit->changesNothing())
+    if (edit->changesNothing()) {
+        UpdateTitle();
         return;
+    }
     undoStack_->push(edit.release());
+    UpdateTitle();
     emit patchSetChanged();
 }
 
 void TForm1::Undo1Click() {
-    StoreTypedEdits(); // what was typed becomes a step of its own, undone first
-    undoStack_->undo();
+    StepThroughHistory(true);
 }
 
 void TForm1::Redo1Click() {
-    StoreTypedEdits();
-    undoStack_->redo();
+    StepThroughHistory(false);
 }
 
-void TForm1::ShowChangedPatch(int index) {
-    if (index != currentPatch_) {
-        // Typed edits were stored before the undo began; nothing is stored on the way.
+void TForm1::StepThroughHistory(bool undo) {
+    // What was typed becomes a step of its own, undone first (and a redo finds nothing left).
+    const bool hold = StoreTypedEditsOrHold(undo);
+    const bool wasHolding = std::exchange(holdingTypedGrids_, hold);
+    if (undo)
+        undoStack_->undo();
+    else
+        undoStack_->redo();
+    holdingTypedGrids_ = wasHolding;
+    UpdateTitle();
+}
+
+void TForm1::FollowChange(int index) {
+    if (index != currentPatch_ && !holdingTypedGrids_) {
         const QSignalBlocker blocker(ScrollBar1);
         ScrollBar1->setValue(kPatchCount - index);
         currentPatch_ = index;
+        emit shownPatchChanged(index);
     }
     emit patchSetChanged();
     RefreshView();
@@ -408,12 +467,23 @@ void TForm1::SetSetFile(const QString& path) {
     UpdateTitle();
 }
 
+bool TForm1::setUnsaved() const {
+    for (size_t p = 0; p < Patches.size(); ++p)
+        if (!SamePatch(Patches[p], savedSet_[p]))
+            return true;
+    return TypedTextPending();
+}
+
+bool TForm1::synthNamesUnsaved() const {
+    return SynthBoxTexts() != savedSynthTexts_;
+}
+
 void TForm1::UpdateTitle() {
     const QString program = QStringLiteral("Quelm Patch Bay Editor");
     setWindowTitle(setFile_.isEmpty()
                        ? program + QStringLiteral("[*]")
                        : QFileInfo(setFile_).fileName() + QStringLiteral("[*] \u2014 ") + program);
-    setWindowModified(!undoStack_->isClean());
+    setWindowModified(setUnsaved() || synthNamesUnsaved());
 }
 
 void TForm1::Exit1Click() {
@@ -421,24 +491,29 @@ void TForm1::Exit1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (undoStack_->isClean()) {
+    const bool set = setUnsaved();
+    const bool synthNames = synthNamesUnsaved();
+    if (!set && !synthNames) {
         event->accept();
         return;
     }
+    const QString what = set && synthNames ? QStringLiteral("the patch set and the synth names")
+                         : set             ? QStringLiteral("the patch set")
+                                           : QStringLiteral("the synth names");
     const QMessageBox::StandardButton answer = MessageBox::Ask(
         this, QStringLiteral("Quelm Patch Bay Editor"),
-        QStringLiteral("Save changes to the patch set before closing?"),
+        QStringLiteral("Save changes to %1 before closing?").arg(what),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Save) {
-        Guarded([this] {
-            StoreTypedEdits();
-            if (setFile_.isEmpty())
-                Save1Click();
-            else
-                SaveAllPatchesTo(setFile_);
+        // Each to its own kind of file; the first that fails or is cancelled ends the saving.
+        Guarded([&] {
+            if (set)
+                SaveSetForClose();
+            if (synthNames && !(set && setUnsaved()))
+                SaveSynthNamesForClose();
         });
-        // Closes only once the set is in a file: a failed or cancelled save keeps it open.
-        if (!undoStack_->isClean()) {
+        // Closes only once everything asked about is in a file.
+        if ((set && setUnsaved()) || (synthNames && synthNamesUnsaved())) {
             event->ignore();
             return;
         }

@@ -2,6 +2,7 @@
 // The main window: one patch of the set at a time, its routing drawn between the port
 // buttons, the patch-chain grids, the synth names of the studio, and the menu.
 
+#include "app/CommandDeclaration.h"
 #include "files/SynthDefinition.h"
 #include "files/SysExImage.h"
 #include "model/PatchSet.h"
@@ -33,7 +34,9 @@ class TForm1 : public QMainWindow {
 
     // --- What the window shows, for the other windows and the tests to read ---
 
-    // The patch shown, 0..49; it changes only through the scroll bar (see GoToPatch).
+    // The patch shown, 0..49. It changes in two ways only: the user leaves it for another
+    // (GoToPatch), or the view follows a change of the set to the patch it touched
+    // (FollowChange).
     int currentPatch() const { return currentPatch_; }
     // The port buttons in port order: element i is input/output index i, port number i+1.
     // A patch's connections name these buttons.
@@ -50,23 +53,35 @@ class TForm1 : public QMainWindow {
     // The file the whole set was last opened from or saved to; empty for a new set. It names
     // the window, whose title also marks changes made since then.
     QString setFile() const { return setFile_; }
+    // What closing would lose: the set differs from what was last opened or saved, or text
+    // is typed into the name box or a grid that has not entered the patch yet.
+    bool setUnsaved() const;
+    // The synth and channel boxes differ from what the last synth definition file opened or
+    // saved holds (or, with none, from empty boxes).
+    bool synthNamesUnsaved() const;
 
     // --- Commands, as the menu, the buttons and the other windows give them ---
 
-    // Goes to patch index 0..49 the way the scroll bar does: the name box and any typed
-    // grid entries are stored into the patch being left first.
+    // The user leaves the patch shown for patch index 0..49, the way the scroll bar does: the
+    // name box and any typed grid entries are stored into the patch being left first, and a
+    // grid entry the device cannot keep refuses the move. For a command that changed the set,
+    // the view follows with FollowChange instead.
     void GoToPatch(int index);
     // Shows the current patch afresh, after the patch set changed outside the window.
     void ShowCurrentPatch();
-    // Opens the file as File > Open does once its dialog has given the path.
+    // Opens the file as File > Open does once its dialog has given the path (a drop, the
+    // command line): what was typed is stored first, as for every command.
     void OpenFile(const QString& path);
     // Puts a validated SysEx image (whose checksum the user accepted) into the patch set,
-    // one patch into the current patch or all 50, and shows the result.
+    // one patch into the current patch or all 50, and shows the result. A dump that arrived
+    // always loads: the Get commands stored what was typed before the wait began, and the
+    // wait keeps the window from input until it ends.
     void LoadSysExImage(const SysExImage& image);
     // The processor editor's Save & Close, into the patch it was handed.
     void StoreProcessorBlock(int patchIndex, int processorNumber, const ProcessorBlock& block);
 
-    // Menu and button handlers.
+    // Menu and button handlers, declared with their menu items in app/MainForm.cpp. They run
+    // through RunCommand, which stores typed text first as the declaration says.
     void Neweraseall1Click();
     void Open1Click();
     void Save1Click();
@@ -96,10 +111,12 @@ class TForm1 : public QMainWindow {
   signals:
     // Sent after every change to the patch set, whatever made it.
     void patchSetChanged();
+    // Sent when another patch is shown.
+    void shownPatchChanged(int index);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Asks before unsaved changes to the patch set are lost.
+    // Asks before unsaved changes to the patch set or the synth names are lost, naming which.
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -116,13 +133,22 @@ class TForm1 : public QMainWindow {
     // Patch view and navigation.
     Patch& CurrentPatch() { return Patches[static_cast<size_t>(currentPatch_)]; }
     void ScrollBar1Change();
-    void FormKeyDown(int key);
+    // The arrow and page keys step through the patches; held with Ctrl, Alt or Meta they
+    // are another command's and step nothing.
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void StorePatchName();
     void StoreChainGrids();
-    // Stores what the user typed into the current patch: the name box, and the grids when
-    // one of them holds typed text. Every command that reads the patch set calls this first;
-    // a grid store that fails raises its error, so the command does not run.
+    // Stores what the user typed into the current patch: the name box, then the grids when
+    // one of them holds typed text. RunCommand calls this before a command's handler, and
+    // leaving a patch before it is left; a grid entry the device cannot keep raises
+    // ChainEntryRefused with the focus on its cell, so the command does not run.
     void StoreTypedEdits();
+    // Undo and Redo's StoreTypedEdits: grid text that cannot be stored stays typed (true)
+    // when the step about to be undone (or redone) leaves the shown patch's chain entries
+    // alone; otherwise the refusal is raised.
+    bool StoreTypedEditsOrHold(bool undo);
+    // Whether the name box or a grid holds text the patch does not have yet.
+    bool TypedTextPending() const;
     // Whether the grids show other entries than the current patch holds: typed text.
     bool ChainGridsEdited();
     // Stores the grids when they hold typed text.
@@ -139,8 +165,12 @@ class TForm1 : public QMainWindow {
     // ChangePatchSet that also names the set's file (opening or erasing the whole set).
     void ChangePatchSet(const QString& text, const std::function<void()>& change,
                         const std::optional<QString>& newSetFile);
-    // Shows the patch an undone or redone change touched, as after any patch change.
-    void ShowChangedPatch(int index);
+    // The view follows a change of the set to the patch it touched (an undone or redone step,
+    // a command that moved patches): nothing typed is stored on the way, since every command
+    // stored it before it ran. Grid text held over an Undo keeps the view where it is.
+    void FollowChange(int index);
+    // Undo (or Redo) of one step, with what was typed stored or held first.
+    void StepThroughHistory(bool undo);
     void SetSetFile(const QString& path);
     void UpdateTitle();
 
@@ -151,8 +181,22 @@ class TForm1 : public QMainWindow {
     SynthTexts SynthBoxTexts() const;
     void SetSynthBoxTexts(const SynthTexts& texts);
 
+    // The synth definition file the boxes were last opened from or saved to; empty for none.
+    void SynthNamesSaved(const QString& path);
+    // Writes the set to its file, or to a .syx file the user names when it has none.
+    void SaveSetForClose();
+    // Writes the synth names to their file, or to a .dat file the user names.
+    void SaveSynthNamesForClose();
+
     void BuildControls();
-    void BuildMenu();
+    // Builds the menu and binds the buttons from the command table.
+    void BuildCommands();
+    // Runs a declared command's handler inside the error guard, storing typed text first as
+    // the declaration says.
+    void RunCommand(const CommandDeclaration& command);
+    // Enables each declared command by its rule; runs after every change of the set, of its
+    // history and of the patch shown.
+    void UpdateCommands();
     void ConnectHandlers();
 
     // Controls. The synth and channel boxes and the grids are in port order.
@@ -172,26 +216,11 @@ class TForm1 : public QMainWindow {
     QPushButton* EditProcButtonB = nullptr;
     PatchListWindow* patchList_ = nullptr;
 
-    // Menu items.
+    // The declared commands' actions, in table order; Undo and Redo also by name, whose
+    // captions say what they would undo or redo.
+    std::vector<std::pair<const CommandDeclaration*, QAction*>> commands_;
     QAction* Undo1 = nullptr;
     QAction* Redo1 = nullptr;
-    QAction* Neweraseall1 = nullptr;
-    QAction* Open1 = nullptr;
-    QAction* Save1 = nullptr;
-    QAction* SaveCurrentPatch1 = nullptr;
-    QAction* exportPatchSheet_ = nullptr;
-    QAction* Close1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QAction* Cut1 = nullptr;
-    QAction* Paste1 = nullptr;
-    QAction* patchListCommand_ = nullptr;
-    QAction* SendThisPatch1 = nullptr;
-    QAction* SendAllPatches1 = nullptr;
-    QAction* GetCurrentPatch1 = nullptr;
-    QAction* GetAllPatches1 = nullptr;
-    QAction* Help = nullptr;
-    QAction* About = nullptr;
 
     // A routing selection under way: its first port. The client area draws its band.
     bool routingPending_ = false;
@@ -201,6 +230,12 @@ class TForm1 : public QMainWindow {
     int currentPatch_ = 0;
     QUndoStack* undoStack_ = nullptr;
     QString setFile_;
+    // The set as its file holds it, to tell unsaved changes (undone ones too) from saved.
+    PatchSet savedSet_;
+    QString synthFile_;
+    SynthTexts savedSynthTexts_;
+    // Set while an Undo or Redo runs with refused grid text held (see StoreTypedEditsOrHold).
+    bool holdingTypedGrids_ = false;
 };
 
 // The program-wide main window.

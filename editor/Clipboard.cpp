@@ -4,24 +4,20 @@
 #include "app/MainForm.h"
 
 void TForm1::Copy1Click() {
-    StoreTypedEdits();
     ClipboardPatch = CurrentPatch();
 }
 
 void TForm1::Paste1Click() {
-    StoreTypedEdits();
     ChangePatchSet(QStringLiteral("Paste Patch"), [this] { CurrentPatch() = ClipboardPatch; });
     RefreshView();
 }
 
 void TForm1::Cut1Click() {
-    StoreTypedEdits();
     ChangePatchSet(QStringLiteral("Cut Patch"), [this] { CurrentPatch() = Patch(); });
     RefreshView();
 }
 
 void TForm1::Neweraseall1Click() {
-    StoreTypedEdits();
     ChangePatchSet(
         QStringLiteral("New (erase all)"),
         [] {

@@ -3,6 +3,8 @@
 
 #include "app/ClientArea.h"
 #include "app/MainForm.h"
+#include "editor/ChainEntryRefused.h"
+#include "editor/PatchSetEdit.h"
 #include "model/IntText.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/StringGrid.h"
@@ -12,11 +14,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QUndoStack>
 #include <QWindow>
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 
 namespace {
 
@@ -40,12 +42,6 @@ ChainGridTexts GridTextsOf(const Patch& patch) {
     }
     return texts;
 }
-
-// Raised when a grid entry is one the device cannot keep.
-class ChainEntryError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 } // namespace
 
@@ -71,10 +67,13 @@ void TForm1::ScrollBar1Change() {
     }
     StorePatchName();
     currentPatch_ = index;
+    emit shownPatchChanged(index);
     RefreshView();
 }
 
-void TForm1::FormKeyDown(int key) {
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return;
     int step;
     switch (key) {
     case Qt::Key_PageUp:
@@ -104,11 +103,11 @@ void TForm1::FormKeyDown(int key) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // Key presses reach the window once, before it hands them to the focused control.
     if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
         bool refused = false;
         Guarded([&] {
             try {
-                FormKeyDown(key);
+                FormKeyDown(press->key(), press->modifiers());
             } catch (...) {
                 refused = true;
                 throw;
@@ -139,9 +138,33 @@ void TForm1::StorePatchName() {
 }
 
 void TForm1::StoreTypedEdits() {
-    StoreEditedChainGrids();
+    // The name first: it is always kept, also when a grid entry is refused.
     if (SongName->isModified()) // typed by the user since the patch was shown
         StorePatchName();
+    StoreEditedChainGrids();
+}
+
+bool TForm1::StoreTypedEditsOrHold(bool undo) {
+    if (SongName->isModified())
+        StorePatchName();
+    try {
+        StoreEditedChainGrids();
+        return false;
+    } catch (const ChainEntryRefused&) {
+        const int index = undo ? undoStack_->index() - 1 : undoStack_->index();
+        const auto* step = index >= 0 && index < undoStack_->count()
+                               ? dynamic_cast<const PatchSetEdit*>(undoStack_->command(index))
+                               : nullptr;
+        if (step && step->changesChainOf(currentPatch_))
+            throw;
+        return true;
+    }
+}
+
+bool TForm1::TypedTextPending() const {
+    return SongName->isModified() ||
+           std::any_of(patchChainGrids.begin(), patchChainGrids.end(),
+                       [](const StringGrid* grid) { return grid->isEdited(); });
 }
 
 void TForm1::ShowCurrentPatch() {
@@ -150,8 +173,9 @@ void TForm1::ShowCurrentPatch() {
     clientArea_->update(); // the repaint that follows draws the patch's lines
     UpdateOutputTooltips();
 
+    // Grid text held over an Undo stays as typed: the step left these entries alone.
     const ChainGridTexts texts = GridTextsOf(patch);
-    for (size_t g = 0; g < patchChainGrids.size(); ++g) {
+    for (size_t g = 0; g < patchChainGrids.size() && !holdingTypedGrids_; ++g) {
         StringGrid* grid = patchChainGrids[g];
         for (int row = 0; row < 8; ++row)
             for (int column = 0; column < 2; ++column)
@@ -160,6 +184,7 @@ void TForm1::ShowCurrentPatch() {
         grid->setModified(false);
         grid->showFromTop(); // a grid scrolled on another patch would hide the first entries
     }
+    UpdateTitle();
 }
 
 bool TForm1::ChainGridsEdited() {
@@ -201,25 +226,29 @@ void TForm1::StoreChainGrids() {
             const std::string rowText = IntToStr(row + 1);
             if (filledRow >= 0) {
                 focusCell(g, 0, row);
-                throw ChainEntryError("Output " + output +
-                                      " keeps one patch-chain entry; clear row " + rowText + ".");
+                throw ChainEntryRefused("Output " + output +
+                                        " keeps one patch-chain entry; clear row " + rowText + ".");
             }
             filledRow = row;
             // A cell's whole number within lo..hi; otherwise the cell takes the focus and
-            // the error is raised.
+            // the refusal, which names the output and the row, is raised.
             const auto cellValue = [&](int column, const char* what, int32_t lo, int32_t hi) {
+                const std::string place = "Output " + output + ", row " + rowText + ": ";
+                const std::string text = grid->cell(column, row).toStdString();
                 int32_t value = 0;
                 try {
-                    value = StrToInt(grid->cell(column, row).toStdString());
+                    value = StrToInt(text);
                 } catch (const ConversionError&) {
                     focusCell(g, column, row);
-                    throw;
+                    throw ChainEntryRefused(
+                        place + (text.empty() ? std::string("the ") + what + " is missing."
+                                              : std::string("the ") + what + " '" + text +
+                                                    "' is not a whole number."));
                 }
                 if (value < lo || value > hi) {
                     focusCell(g, column, row);
-                    throw ChainEntryError("Output " + output + ", row " + rowText + ": " + what +
-                                          " " + IntToStr(value) + " is outside " + IntToStr(lo) +
-                                          " to " + IntToStr(hi) + ".");
+                    throw ChainEntryRefused(place + what + " " + IntToStr(value) + " is outside " +
+                                            IntToStr(lo) + " to " + IntToStr(hi) + ".");
                 }
                 return value;
             };

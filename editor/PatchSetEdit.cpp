@@ -4,10 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The same patch as the user and the device see it: the order in which the connections
-// were made is not part of it.
 bool SamePatch(const Patch& a, const Patch& b) {
     if (a == b)
         return true;
@@ -25,8 +21,6 @@ bool SamePatch(const Patch& a, const Patch& b) {
     return x == y;
 }
 
-} // namespace
-
 PatchSetEdit::PatchSetEdit(TForm1* form, const QString& text, const PatchSet& before,
                            const PatchSet& after, int shownPatch)
     : QUndoCommand(text), form_(form), shownPatch_(shownPatch) {
@@ -39,6 +33,15 @@ PatchSetEdit::PatchSetEdit(TForm1* form, const QString& text, const PatchSet& be
 
 void PatchSetEdit::setSetFile(const QString& before, const QString& after) {
     setFile_ = std::make_pair(before, after);
+}
+
+bool PatchSetEdit::changesChainOf(int patchIndex) const {
+    for (const ChangedPatch& c : changed_)
+        if (c.index == patchIndex &&
+            (c.before.chainPatch != c.after.chainPatch || c.before.chainChan != c.after.chainChan ||
+             c.before.chainOutput != c.after.chainOutput))
+            return true;
+    return false;
 }
 
 void PatchSetEdit::undo() {
@@ -58,7 +61,7 @@ void PatchSetEdit::apply(bool forward) {
     if (setFile_)
         form_->SetSetFile(forward ? setFile_->second : setFile_->first);
     // A change of one patch is shown on that patch; a change of many where it was made.
-    form_->ShowChangedPatch(changed_.size() == 1 ? changed_.front().index : shownPatch_);
+    form_->FollowChange(changed_.size() == 1 ? changed_.front().index : shownPatch_);
 }
 
 SynthBoxesEdit::SynthBoxesEdit(TForm1* form, const QString& text, const SynthTexts& before,

@@ -14,6 +14,10 @@
 
 class TForm1;
 
+// The same patch as the user and the device see it: the order in which the connections
+// were made is not part of it.
+bool SamePatch(const Patch& a, const Patch& b);
+
 class PatchSetEdit : public QUndoCommand {
   public:
     // Takes the patches that differ between before and after. The change is already made:
@@ -25,6 +29,9 @@ class PatchSetEdit : public QUndoCommand {
     bool changesNothing() const { return changed_.empty() && !setFile_; }
     // The set's file before and after the change (opening or erasing the whole set).
     void setSetFile(const QString& before, const QString& after);
+
+    // Whether undoing or redoing it changes the patch-chain entries of that patch.
+    bool changesChainOf(int patchIndex) const;
 
     void undo() override;
     void redo() override;

@@ -75,7 +75,6 @@ void TForm1::LoadSysExImage(const SysExImage& image) {
 }
 
 void TForm1::LoadSysExImage(const SysExImage& image, const QString& stepText) {
-    StoreTypedEdits();
     ChangePatchSet(stepText, [&] {
         ApplySysExImage(image, Patches, currentPatch_, inputButtons_, outputButtons_);
     });
@@ -83,6 +82,7 @@ void TForm1::LoadSysExImage(const SysExImage& image, const QString& stepText) {
 }
 
 void TForm1::OpenFile(const QString& path) {
+    StoreTypedEdits(); // given by a drop or the command line too, not only by Open
     switch (KindOf(path)) {
     case FileKind::SysEx: {
         const QByteArray bytes = ReadFileBytes(path, kAllPatchesImageSize);
@@ -102,12 +102,11 @@ void TForm1::OpenFile(const QString& path) {
             return;
         }
         // An all-patches file becomes the set's file, and the set as it holds it is saved.
-        StoreTypedEdits();
         ChangePatchSet(
             QStringLiteral("Open ") + name,
             [&] { ApplySysExImage(image, Patches, currentPatch_, inputButtons_, outputButtons_); },
             path);
-        undoStack_->setClean();
+        savedSet_ = Patches;
         RefreshView();
         return;
     }
@@ -129,6 +128,12 @@ void TForm1::OpenFile(const QString& path) {
         if (SynthBoxTexts() != before)
             undoStack_->push(new SynthBoxesEdit(
                 this, QStringLiteral("Open ") + QFileInfo(path).fileName(), before, texts));
+        // The names are saved as far as the file holds them; others the boxes kept are not.
+        SynthTexts inFile;
+        ApplySynthAssignments(parse.assignments, inFile);
+        synthFile_ = path;
+        savedSynthTexts_ = inFile;
+        UpdateTitle();
         if (parse.error)
             throw FileError(*parse.error);
         return;
@@ -139,7 +144,6 @@ void TForm1::OpenFile(const QString& path) {
 }
 
 void TForm1::Save1Click() {
-    StoreTypedEdits();
     // The set's own file is proposed, so saving it back is Enter.
     const QString path = FileDialog::GetSaveFileName(this, SaveDialog(setFile_));
     if (path.isEmpty())
@@ -150,6 +154,7 @@ void TForm1::Save1Click() {
         return;
     case FileKind::SynthDefinition:
         WriteFileBytes(path, QByteArray::fromStdString(FormatSynthDefinition(SynthBoxTexts())));
+        SynthNamesSaved(path);
         return;
     case FileKind::Other:
         Refuse(path, "Save All Patches writes .syx and .dat files.");
@@ -158,12 +163,49 @@ void TForm1::Save1Click() {
 
 void TForm1::SaveAllPatchesTo(const QString& path) {
     WriteFileBytes(path, ToBytes(BuildAllPatchesImage(Patches)));
+    savedSet_ = Patches;
     SetSetFile(path);
-    undoStack_->setClean();
+}
+
+void TForm1::SynthNamesSaved(const QString& path) {
+    synthFile_ = path;
+    savedSynthTexts_ = SynthBoxTexts();
+    UpdateTitle();
+}
+
+void TForm1::SaveSetForClose() {
+    StoreTypedEdits();
+    if (!setFile_.isEmpty()) {
+        SaveAllPatchesTo(setFile_);
+        return;
+    }
+    const QString path = FileDialog::GetSaveFileName(
+        this, {QStringLiteral("Save the Patch Set"), QStringLiteral("Sysex Files (*.SYX)|*.SYX"),
+               QStringLiteral("syx")});
+    if (path.isEmpty())
+        return;
+    if (KindOf(path) != FileKind::SysEx)
+        Refuse(path, "The patch set is saved in a SysEx file (.syx).");
+    SaveAllPatchesTo(path);
+}
+
+void TForm1::SaveSynthNamesForClose() {
+    QString path = synthFile_;
+    if (path.isEmpty()) {
+        path = FileDialog::GetSaveFileName(
+            this, {QStringLiteral("Save the Synth Names"),
+                   QStringLiteral("Synth Definition Data Files (*.DAT)|*.DAT"),
+                   QStringLiteral("dat"), FileDialog::FolderOf(setFile_)});
+        if (path.isEmpty())
+            return;
+        if (KindOf(path) != FileKind::SynthDefinition)
+            Refuse(path, "The synth names are saved in a synth definition file (.dat).");
+    }
+    WriteFileBytes(path, QByteArray::fromStdString(FormatSynthDefinition(SynthBoxTexts())));
+    SynthNamesSaved(path);
 }
 
 void TForm1::SaveCurrentPatch1Click() {
-    StoreTypedEdits();
     // Only the folder: one patch written over the set's file would lose the other 49.
     const QString path =
         FileDialog::GetSaveFileName(this, SaveDialog(FileDialog::FolderOf(setFile_)));

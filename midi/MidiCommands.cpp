@@ -8,13 +8,11 @@ void TForm1::MidiPorts1Click() {
 }
 
 void TForm1::SendThisPatch1Click() {
-    StoreTypedEdits();
     MidiSession::Of(this)->SendDump(BuildSinglePatchImage(CurrentPatch()), currentPatch_ + 1,
                                     QStringLiteral("patch %1").arg(currentPatch_ + 1));
 }
 
 void TForm1::SendAllPatches1Click() {
-    StoreTypedEdits();
     MidiSession::Of(this)->SendDump(BuildAllPatchesImage(Patches), 1,
                                     QStringLiteral("all patches"));
 }

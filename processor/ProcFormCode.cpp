@@ -233,12 +233,10 @@ void TProcForm::HandOff(int number) {
 }
 
 void TForm1::EditProcButtonAClick() {
-    StoreTypedEdits();
     ProcForm->HandOff(1);
 }
 
 void TForm1::EditProcButtonBClick() {
-    StoreTypedEdits();
     ProcForm->HandOff(2);
 }
 

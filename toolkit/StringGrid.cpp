@@ -106,6 +106,10 @@ void StringGrid::commitPendingEdit() {
     announceText(current_.x(), current_.y());
 }
 
+bool StringGrid::isEdited() const {
+    return modified_ || (isEditing() && editor_->text() != cell(current_.x(), current_.y()));
+}
+
 bool StringGrid::hasFocusWithin() const {
     return contains(QApplication::focusWidget());
 }
@@ -367,6 +371,7 @@ void StringGrid::showEditor() {
         editor_->setFrame(false);
         editor_->hide();
         editor_->installEventFilter(this);
+        connect(editor_, &QLineEdit::textEdited, this, &StringGrid::edited);
     }
     scrollToRow(current_.y());
     editor_->setText(cell(current_.x(), current_.y()));

@@ -50,6 +50,9 @@ class StringGrid : public QFrame {
     // flag. Text typed into an open editor counts once commitPendingEdit has taken it.
     bool isModified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
+    // Modified, or an open editor holds other text than its cell: the user typed something
+    // that is not stored yet. Changes nothing.
+    bool isEdited() const;
 
     // Makes the cell current and opens it in the editor, which takes the focus.
     void editCell(int column, int row);
@@ -62,6 +65,8 @@ class StringGrid : public QFrame {
     // The focus moved from the grid or its editor to another control of the same window.
     // An open editor's text is already in its cell.
     void exited();
+    // The user changed the text of the open editor.
+    void edited();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -72,7 +72,6 @@ void PlaceBeside(QWidget* window, const QWidget* mainWindow) {
 } // namespace
 
 void TForm1::PatchList1Click() {
-    StoreTypedEdits();
     if (!patchList_)
         patchList_ = new PatchListWindow(this);
     if (!patchList_->isVisible())

@@ -269,7 +269,6 @@ QPageSize PageSizeForLocale() {
 } // namespace PatchSheet
 
 void TForm1::ExportPatchSheet1Click() {
-    StoreTypedEdits();
     // Beside the set's file, when the set came from one.
     const QString path = FileDialog::GetSaveFileName(
         this, {QStringLiteral("Export Patch Sheet"), QStringLiteral("PDF Files (*.PDF)|*.PDF"),

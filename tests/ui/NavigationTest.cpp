@@ -148,7 +148,7 @@ class NavigationTest : public QObject {
         const Patch before = Patches[0];
         TypeIntoCell(Grid(1), 0, 0, QStringLiteral("12")); // channel cell left empty
         FocusElsewhere();
-        QCOMPARE(Errors(), QStringList{QStringLiteral("'' is not a valid integer value")});
+        QCOMPARE(Errors(), QStringList{QStringLiteral("Output 1, row 1: the channel is missing.")});
         QVERIFY(Patches[0] == before);
         QCOMPARE(Grid(1)->cell(0, 0), QStringLiteral("12")); // the grid keeps what was typed
     }
@@ -170,7 +170,8 @@ class NavigationTest : public QObject {
         TypeIntoCell(Grid(3), 0, 0, QStringLiteral("4x"));
         PressKey(Qt::Key_PageUp);
         QCOMPARE(Form1->currentPatch(), 0);
-        QCOMPARE(Errors().value(0), QStringLiteral("'4x' is not a valid integer value"));
+        QCOMPARE(Errors().value(0),
+                 QStringLiteral("Output 3, row 1: the patch number '4x' is not a whole number."));
         QCOMPARE(Grid(3)->cell(0, 0), QStringLiteral("4x"));
     }
 

@@ -4,9 +4,11 @@
 #include "WindowFixture.h"
 #include "files/DeviceRecord.h"
 #include "files/SysExImage.h"
+#include "midi/MidiTransport.h"
 #include "processor/ProcFormCode.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/HandlerGuard.h"
+#include "toolkit/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 
@@ -90,6 +94,45 @@ const struct {
      }},
 };
 
+// Each kind of box a user types into, and what typing there leaves unsaved.
+const struct {
+    const char* box;
+    std::function<void()> type;
+    const char* unsaved;
+} kTypingWays[] = {
+    {"name box",
+     [] {
+         NameBox()->setFocus();
+         QTest::keyClicks(NameBox(), QStringLiteral("LEAD"));
+     },
+     "the patch set"},
+    {"open grid cell", [] { TypeIntoCell(Grid(4), 0, 2, QStringLiteral("12")); }, "the patch set"},
+    {"synth name box",
+     [] {
+         SynthOutBoxes()[2]->setFocus();
+         QTest::keyClicks(SynthOutBoxes()[2], QStringLiteral("Drums"));
+     },
+     "the synth names"},
+    {"channel box",
+     [] {
+         ChanInBoxes()[0]->setFocus();
+         QTest::keyClicks(ChanInBoxes()[0], QStringLiteral("3"));
+     },
+     "the synth names"},
+};
+
+bool TitleMarked() {
+    return Form1->windowHandle()->title().contains(QLatin1Char('*'));
+}
+
+// A dialog window of that name that is shown, or null.
+QWidget* ShownWindow(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 class TypedEditsTest : public QObject {
@@ -154,7 +197,10 @@ class TypedEditsTest : public QObject {
             FileDialog::SetNextFileName(path);
             command->trigger();
         }
-        QCOMPARE(Errors(), QStringList(2, QStringLiteral("'4x' is not a valid integer value")));
+        QCOMPARE(
+            Errors(),
+            QStringList(2, QStringLiteral(
+                               "Output 2, row 1: the patch number '4x' is not a whole number.")));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(ClipboardPatch.patchName, std::string("UNTOUCHED"));
         QCOMPARE(QApplication::focusWidget(), Grid(2)->openEditor());
@@ -274,7 +320,7 @@ class TypedEditsTest : public QObject {
             {1, 0, "-1", "1", "Output 1, row 1: patch number -1 is outside 0 to 255.", 0},
             {8, 7, "5", "0", "Output 8, row 8: channel 0 is outside 1 to 16.", 1},
             {2, 1, "5", "17", "Output 2, row 2: channel 17 is outside 1 to 16.", 1},
-            {3, 1, "5", "", "'' is not a valid integer value", 1},
+            {3, 1, "5", "", "Output 3, row 2: the channel is missing.", 1},
         };
         for (const auto& c : cases) {
             StopEditor();
@@ -298,6 +344,190 @@ class TypedEditsTest : public QObject {
         QVERIFY(Errors().isEmpty());
         QCOMPARE(Patches[0].chainPatch[1], std::string("255"));
         QCOMPARE(Patches[0].chainChan[1], std::string("16"));
+    }
+
+    // Typing is a change: the title marks it with the first character, and closing asks,
+    // naming what would be lost.
+    void typingMarksTheTitleAtOnceAndClosingAsks() {
+        for (const auto& way : kTypingWays) {
+            StopEditor();
+            StartEditor();
+            QVERIFY2(!TitleMarked(), way.box);
+            way.type();
+            QVERIFY2(TitleMarked(), way.box);
+            MessageBox::SetNextAnswer(QMessageBox::Cancel);
+            QVERIFY2(!Form1->close(), way.box);
+            QCOMPARE(MessageBox::LastQuestion(),
+                     QStringLiteral("Save changes to %1 before closing?")
+                         .arg(QLatin1String(way.unsaved)));
+            QVERIFY(Form1->isVisible());
+        }
+    }
+
+    // Every command that reads the set finds what was typed in it, through the one store
+    // every declared command runs first; the patch list's row too.
+    void everyCommandFindsTheTypedEntryInThePatch() {
+        const char* commands[] = {"Copy1",
+                                  "Save1",
+                                  "SaveCurrentPatch1",
+                                  "ExportPatchSheet1",
+                                  "PatchList1",
+                                  "SendThisPatch1",
+                                  "SendAllPatches1",
+                                  "GetCurrentPatch1",
+                                  "GetAllPatches1",
+                                  "Cut1",
+                                  "Paste1",
+                                  "Neweraseall1",
+                                  "Open1"};
+        for (const char* name : commands) {
+            StopEditor();
+            StartEditor();
+            TypeIntoCell(Grid(6), 0, 1, QStringLiteral("77"));
+            TypeIntoCell(Grid(6), 1, 1, QStringLiteral("6")); // still open
+            FileDialog::SetNextFileName(QString());           // a dialog is cancelled
+            Command(name)->trigger();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != Form1 && w->isVisible())
+                    w->close();
+            QVERIFY2(Errors().isEmpty(), name);
+            // The entry is in the set, as its own step before the command's.
+            const QUndoStack* history = Form1->undoStack();
+            bool stored = false;
+            for (int i = 0; i < history->count(); ++i)
+                stored = stored || history->text(i) == QStringLiteral("Patch Chain");
+            QVERIFY2(stored, name);
+            if (Patches[0].chainOutput[0] == 5) {
+                QCOMPARE(Patches[0].chainPatch[0], std::string("77"));
+                QCOMPARE(Patches[0].chainChan[0], std::string("6"));
+            } else { // the command replaced the patch: undone, the typed entry is back
+                Form1->undoStack()->undo();
+                QVERIFY2(Patches[0].chainOutput[0] == 5, name);
+                QCOMPARE(Patches[0].chainChan[0], std::string("6"));
+            }
+        }
+    }
+
+    // Get stores (or refuses) what was typed before the wait begins, so no dump that
+    // arrives is thrown away for a cell.
+    void getRefusesABadCellBeforeTheWaitAndNeverDropsADump() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {{MidiPort::System::Jack, QStringLiteral("patchbay:out")}};
+        TypeIntoCell(Grid(3), 0, 0, QStringLiteral("300"));
+        TypeIntoCell(Grid(3), 1, 0, QStringLiteral("1"));
+        QTest::keyClick(Form1, Qt::Key_F12);
+        QCOMPARE(Errors(), QStringList{QStringLiteral(
+                               "Output 3, row 1: patch number 300 is outside 0 to 255.")});
+        QVERIFY(!ShownWindow("MidiPortsForm"));
+        QVERIFY(!ShownWindow("DumpWaitForm"));
+        QCOMPARE(QApplication::focusWidget(), Grid(3)->openEditor());
+        QCOMPARE(Grid(3)->currentCell(), QPoint(0, 0));
+
+        Errors().clear();
+        QTest::keyClicks(Grid(3)->openEditor(), QStringLiteral("30"));
+        QTest::keyClick(Form1, Qt::Key_F12);
+        auto* ports = ShownWindow("MidiPortsForm");
+        QVERIFY(ports);
+        QTest::keyClick(ports->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(ShownWindow("DumpWaitForm"));
+        QCOMPARE(Patches[0].chainPatch[0], std::string("30")); // stored before the wait
+        PatchSet incoming;
+        incoming[0].patchName = "RECEIVED";
+        const Bytes dump = BuildAllPatchesImage(incoming);
+        midi->Deliver(QByteArray(reinterpret_cast<const char*>(dump.data()),
+                                 static_cast<qsizetype>(dump.size())));
+        QTRY_VERIFY(!ShownWindow("DumpWaitForm"));
+        QCOMPARE(Patches[0].patchName, std::string("RECEIVED  "));
+        QVERIFY(Errors().isEmpty());
+        Form1->undoStack()->undo(); // the dump, then the typed entry, are steps of their own
+        QCOMPARE(Patches[0].chainPatch[0], std::string("30"));
+    }
+
+    // "abc" in a cell and a click on a command's button: the button takes no focus from the
+    // click, so the command's own store is the only refusal. Recorded, and as real boxes.
+    void aBadCellAndAClickOnAButtonShowOneError() {
+        for (bool realBox : {false, true}) {
+            StopEditor();
+            StartEditor();
+            TypeIntoCell(Grid(2), 0, 1, QStringLiteral("abc"));
+            int boxes = 0;
+            QTimer closer;
+            if (realBox) {
+                SetExceptionRecorder({});
+                connect(&closer, &QTimer::timeout, [&] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        ++boxes;
+                        box->accept();
+                    }
+                });
+                closer.start(20);
+            }
+            QTest::mouseClick(EditProcButtonA(), Qt::LeftButton);
+            QTest::qWait(100);
+            closer.stop();
+            if (realBox)
+                QCOMPARE(boxes, 1);
+            else
+                QCOMPARE(Errors(),
+                         QStringList{QStringLiteral(
+                             "Output 2, row 2: the patch number 'abc' is not a whole number.")});
+            QVERIFY(!ProcForm->isVisible());
+            QCOMPARE(Form1->focusWidget(), Grid(2)->openEditor());
+        }
+    }
+
+    // An entry begun (a patch number, the channel still empty) does not block Undo of a
+    // step that leaves the patch's entries alone, and stays as typed; a step that changes
+    // them is refused with the output and row named.
+    void anUnfinishedEntryBlocksOnlyTheUndoThatInvolvesIt() {
+        TypeIntoCell(Grid(1), 0, 0, QStringLiteral("8"));
+        TypeIntoCell(Grid(1), 1, 0, QStringLiteral("4"));
+        NameBox()->setFocus(); // stored: a chain step on patch 1
+        PressKey(Qt::Key_Up);
+        QTest::mouseClick(Form1->inputButtons()[2], Qt::LeftButton);
+        QTest::mouseClick(Form1->outputButtons()[5], Qt::LeftButton); // a step on patch 2
+        PressKey(Qt::Key_Down);
+        QTest::mouseClick(Form1->inputButtons()[1], Qt::LeftButton);
+        QTest::mouseClick(Form1->outputButtons()[4], Qt::LeftButton); // a step on patch 1
+        TypeIntoCell(Grid(3), 0, 1, QStringLiteral("5"));
+        TypeIntoCell(Grid(3), 1, 1, QString()); // the channel is next
+
+        Command("Undo1")->trigger(); // the routing of the patch shown
+        QVERIFY(Errors().isEmpty());
+        QVERIFY(Patches[0].connections.empty());
+        QCOMPARE(Grid(3)->cell(0, 1), QStringLiteral("5"));
+        Command("Undo1")->trigger(); // the routing of patch 2
+        QVERIFY(Errors().isEmpty());
+        QVERIFY(Patches[1].connections.empty());
+        QCOMPARE(Form1->currentPatch(), 0); // the view stays with what is typed
+        QCOMPARE(Grid(3)->cell(0, 1), QStringLiteral("5"));
+        QVERIFY(TitleMarked());
+
+        Command("Undo1")->trigger(); // the entries of the patch shown: refused
+        QCOMPARE(Errors(), QStringList{QStringLiteral("Output 3, row 2: the channel is missing.")});
+        QVERIFY(Patches[0].chainEntryInUse(0));
+        QCOMPARE(QApplication::focusWidget(), Grid(3)->openEditor());
+        QCOMPARE(Grid(3)->currentCell(), QPoint(1, 1));
+    }
+
+    void keysHeldWithCtrlAltOrMetaStepNoPatch() {
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int patch;
+        } cases[] = {
+            {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, 10},
+            {Qt::Key_Up, Qt::ControlModifier, 10},
+            {Qt::Key_PageUp, Qt::AltModifier, 10},
+            {Qt::Key_PageDown, Qt::MetaModifier, 10},
+            {Qt::Key_Up, Qt::KeypadModifier, 11}, // the keypad's arrows are arrows
+            {Qt::Key_Down, Qt::ShiftModifier, 9},
+        };
+        for (const auto& c : cases) {
+            Form1->GoToPatch(9);
+            QTest::keyClick(Form1->windowHandle(), c.key, c.modifiers);
+            QCOMPARE(Form1->currentPatch() + 1, c.patch);
+        }
     }
 
     void anUnconnectedOutputSaysItIsFedFromInputOne() {
