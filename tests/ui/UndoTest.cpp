@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <QWindow>
 
@@ -329,7 +331,147 @@ class UndoTest : public QObject {
         QCOMPARE(QFileInfo(path).lastModified(), written);
     }
 
+    // The close question names what is unsaved; Save writes each to its own kind of file,
+    // asking for a name only where it has none, and the window closes once all is saved.
+    void closingNamesWhatIsUnsavedAndSavesEachToItsOwnFile() {
+        const QString setFile = folder_.filePath(QStringLiteral("studio.syx"));
+        const QString dat = folder_.filePath(QStringLiteral("studio.dat"));
+        const struct {
+            const char* what;
+            bool changeSet;
+            bool openDat;         // the synth names come from a file
+            bool typeSynth;       // a synth name typed
+            const char* newDat;   // the name the dialog gives for the synth names, or null
+            const char* question; // null: closing asks nothing
+        } cases[] = {
+            {"a synth definition opened", false, true, false, nullptr, nullptr},
+            {"synth names from their file", false, true, true, nullptr, "the synth names"},
+            {"synth names without a file", false, false, true, "rack.dat", "the synth names"},
+            {"the set", true, true, false, nullptr, "the patch set"},
+            {"both, each with its file", true, true, true, nullptr,
+             "the patch set and the synth names"},
+            {"both, the names without a file", true, false, true, "names.dat",
+             "the patch set and the synth names"},
+        };
+        for (const auto& c : cases) {
+            Restart();
+            MessageBox::SetNextAnswer(QMessageBox::Cancel); // stays unasked when nothing is
+            const QString unasked = MessageBox::LastQuestion();
+            if (c.openDat) {
+                WriteAll(dat, "IN1:Grand,1\r\n");
+                Run(Command("Open1"), dat);
+            }
+            if (c.typeSynth) {
+                SynthOutBoxes()[1]->setFocus();
+                QTest::keyClicks(SynthOutBoxes()[1], QStringLiteral("Bass"));
+            }
+            if (c.changeSet) {
+                Click(Form1->inputButtons()[4]);
+                Click(Form1->outputButtons()[9]);
+            }
+            const QString named =
+                c.newDat ? folder_.filePath(QString::fromLatin1(c.newDat)) : QString();
+            if (!c.question) {
+                QVERIFY2(Form1->close(), c.what);
+                QCOMPARE(MessageBox::LastQuestion(), unasked);
+                continue;
+            }
+            MessageBox::SetNextAnswer(QMessageBox::Save);
+            FileDialog::SetNextFileName(c.newDat ? named
+                                                 : QStringLiteral("/nonexistent/not-asked"));
+            QVERIFY2(Form1->close(), c.what);
+            QCOMPARE(MessageBox::LastQuestion(),
+                     QStringLiteral("Save changes to %1 before closing?")
+                         .arg(QLatin1String(c.question)));
+            QVERIFY2(Errors().isEmpty(), c.what);
+            QFile set(setFile);
+            QVERIFY(set.open(QIODevice::ReadOnly));
+            const QByteArray bytes = set.readAll();
+            QCOMPARE(Bytes(bytes.begin(), bytes.end()) == SetImage(), true);
+            if (c.typeSynth) {
+                QFile names(c.newDat ? named : dat);
+                QVERIFY2(names.open(QIODevice::ReadOnly), c.what);
+                QVERIFY2(names.readAll().contains("OUT2:Bass"), c.what);
+            }
+        }
+    }
+
+    // A dialog cancelled for the synth names keeps the window open, the set saved.
+    void closingStaysOpenUntilEverythingAskedAboutIsSaved() {
+        SynthInBoxes()[2]->setText(QStringLiteral("Strings"));
+        Click(Form1->inputButtons()[4]);
+        Click(Form1->outputButtons()[9]);
+        MessageBox::SetNextAnswer(QMessageBox::Save);
+        FileDialog::SetNextFileName(QString());
+        QVERIFY(!Form1->close());
+        QVERIFY(Form1->isVisible());
+        QVERIFY(!Form1->setUnsaved());
+        QVERIFY(Form1->synthNamesUnsaved());
+        QVERIFY(Title().contains(QLatin1Char('*')));
+        MessageBox::SetNextAnswer(QMessageBox::Save);
+        FileDialog::SetNextFileName(folder_.filePath(QStringLiteral("studio.syx")));
+        QVERIFY(!Form1->close()); // a set file where the names' file is asked for is refused
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY(Errors()[0].contains(QStringLiteral(".dat")));
+    }
+
+    // Typed text and the real question box, which takes the focus from the box or the cell
+    // typed into: Save stores and writes what was typed, and the window closes.
+    void theRealQuestionBoxSavesWhatWasTypedInTheFocusedBox() {
+        const struct {
+            const char* where;
+            std::function<void()> type;
+            std::function<bool(const Patch&)> kept;
+        } cases[] = {
+            {"name box",
+             [] {
+                 NameBox()->setFocus();
+                 NameBox()->selectAll();
+                 QTest::keyClicks(NameBox(), QStringLiteral("CLOSING"));
+             },
+             [](const Patch& p) { return p.patchName == "CLOSING   "; }},
+            {"grid cell",
+             [] {
+                 TypeIntoCell(Grid(7), 0, 0, QStringLiteral("91"));
+                 TypeIntoCell(Grid(7), 1, 0, QStringLiteral("12"));
+             },
+             [](const Patch& p) {
+                 for (size_t n = 0; n < kChainEntryCount; ++n)
+                     if (p.chainOutput[n] == 6)
+                         return p.chainPatch[n] == "91" && p.chainChan[n] == "12";
+                 return false;
+             }},
+        };
+        for (const auto& c : cases) {
+            Restart();
+            c.type();
+            QVERIFY(Title().contains(QLatin1Char('*')));
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Save)->click();
+            });
+            answer.start(20);
+            QVERIFY2(Form1->close(), c.where);
+            answer.stop();
+            QVERIFY2(Errors().isEmpty(), c.where);
+            QFile saved(folder_.filePath(QStringLiteral("studio.syx")));
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            const QByteArray bytes = saved.readAll();
+            const SysExImage image = ReadSysExImage(Bytes(bytes.begin(), bytes.end()));
+            PatchSet inFile;
+            ApplySysExImage(image, inFile, 0, Form1->inputButtons(), Form1->outputButtons());
+            QVERIFY2(c.kept(inFile[2]), c.where);
+        }
+    }
+
   private:
+    // A fresh editor on the set of init(), with no history.
+    void Restart() {
+        StopEditor();
+        init();
+    }
+
     QTemporaryDir folder_;
 };
 

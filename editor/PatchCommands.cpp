@@ -1,5 +1,6 @@
 // Whole-patch commands: copy to and paste from the one-patch clipboard, cut, erase all.
-// What the user typed is stored first, so an undo of the command brings it back too.
+// What the user typed was stored before they run (RunCommand), so an undo of the command
+// brings it back too.
 
 #include "app/MainForm.h"
 
