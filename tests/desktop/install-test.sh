@@ -2,9 +2,13 @@
 # Installs the build into a temporary prefix and checks it as the desktop sees it: the
 # desktop entry and the AppStream file validate, *.syx files resolve to the SysEx type
 # whose default application is the editor, and the installed editor reads its command line.
-# Usage: install-test.sh BUILD_DIR
+# The AppStream file lists screenshots exactly when the build was given the web address of
+# the published pictures, and validates either way.
+# Usage: install-test.sh BUILD_DIR SOURCE_DIR [SCREENSHOT_URL]
 set -euo pipefail
 build=$1
+src=$2
+url=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -16,10 +20,13 @@ for f in bin/quelm-editor share/applications/quelm-editor.desktop \
          share/mime/packages/quelm-editor.xml \
          share/icons/hicolor/48x48/apps/quelm-editor.png \
          share/icons/hicolor/scalable/apps/quelm-editor.svg \
-         share/icons/hicolor/48x48/mimetypes/application-x-quelm-sysex.png; do
+         share/icons/hicolor/48x48/mimetypes/application-x-quelm-sysex.png \
+         share/man/man1/quelm-editor.1; do
     [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
-metainfo=$(ls "$share"/metainfo/*.metainfo.xml)
+app_id=io.github.quelm_editor.quelm_editor
+metainfo=$share/metainfo/$app_id.metainfo.xml
+[ -f "$metainfo" ] || fail "not installed: $metainfo"
 
 out=$(desktop-file-validate "$share/applications/quelm-editor.desktop" 2>&1) ||
     fail "desktop-file-validate: $out"
@@ -28,8 +35,27 @@ grep -qx 'Exec=quelm-editor %f' "$share/applications/quelm-editor.desktop" ||
     fail "the desktop entry does not pass the file on"
 appstreamcli validate --no-net "$metainfo" > "$work/appstream.log" 2>&1 ||
     fail "appstreamcli validate: $(cat "$work/appstream.log")"
-grep -q '<image>https://.*/main-window.png</image>' "$metainfo" ||
-    fail "the metainfo has no screenshot of the main window"
+grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+if [ -n "$url" ]; then
+    grep -q "<image>$url/main-window.png</image>" "$metainfo" ||
+        fail "the metainfo has no screenshot of the main window at $url"
+else
+    ! grep -q '<screenshot' "$metainfo" || fail "screenshots without a web address"
+fi
+# Given a web address, the file lists the README's pictures there, and still validates.
+published=https://example.org/quelm/docs
+cmake -DAPP_ID=$app_id -DVERSION=1.0 -DSCREENSHOT_URL=$published \
+      -DTEMPLATE="$src/app/desktop/quelm-editor.metainfo.xml.in" \
+      -DSCREENSHOTS_TEMPLATE="$src/app/desktop/quelm-editor.screenshots.xml.in" \
+      -DOUTPUT="$work/shown.metainfo.xml" -P "$src/app/desktop/WriteMetainfo.cmake"
+appstreamcli validate --no-net "$work/shown.metainfo.xml" > "$work/appstream.log" 2>&1 ||
+    fail "appstreamcli validate with screenshots: $(cat "$work/appstream.log")"
+for picture in main-window patch-list patch-sheet processor-editor; do
+    grep -q "<image>$published/$picture.png</image>" "$work/shown.metainfo.xml" ||
+        fail "no screenshot $picture.png"
+    [ -f "$src/docs/$picture.png" ] || fail "the screenshot docs/$picture.png does not exist"
+done
+[ "$(grep -c '<image>' "$work/shown.metainfo.xml")" -eq 4 ] || fail "other screenshots listed"
 
 # The desktop as a user session sees the prefix; gio answers the file type as GNOME's would.
 # The install itself refreshed the MIME and desktop caches.
