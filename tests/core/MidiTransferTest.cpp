@@ -293,6 +293,107 @@ TEST(DumpReceiver, AcceptsOnlyAValidDumpOfTheAwaitedKind) {
         JudgeDumpMessage(DumpKind::OnePatch, SysExMessage(badChecksum)).image.checksumMatches());
 }
 
+// Bytes lost on the way in: a message that begins as a dump does, or as its maker's
+// identifier does, and falls a little short of a dump is named as a dump with bytes missing.
+TEST(DumpReceiver, ADumpWithBytesMissingIsNamedAsSuch) {
+    PatchSet set;
+    set[0].patchName = "FIRST";
+    const Bytes all = BuildAllPatchesImage(set);
+    const Bytes one = BuildSinglePatchImage(set[0]);
+    // 151 bytes lost from the header on: it begins F0 00 00 and then record data.
+    Bytes headLost(all.begin(), all.begin() + 3);
+    headLost.insert(headLost.end(), all.begin() + 3 + 151, all.end());
+    Bytes middleLost = all;
+    middleLost.erase(middleLost.begin() + 1000, middleLost.begin() + 1151);
+    Bytes oneShort = one;
+    oneShort.erase(oneShort.begin() + 20);
+    Bytes halfOfOne(one.begin(), one.begin() + 40);
+    halfOfOne.push_back(0xF7);
+    Bytes otherMaker(1010, 0x01); // a maker whose identifier also begins 00 00
+    otherMaker[0] = 0xF0;
+    otherMaker[1] = 0x00;
+    otherMaker[2] = 0x00;
+    otherMaker[3] = 0x41;
+    otherMaker.back() = 0xF7;
+
+    const struct {
+        const char* what;
+        DumpKind awaited;
+        Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"header hit", DumpKind::AllPatches, headLost,
+         "A dump of the patch bay with 151 bytes missing: check the cable or the interface. 4007 "
+         "of its 4158 bytes came."},
+        {"records hit", DumpKind::AllPatches, middleLost,
+         "A dump of the patch bay with 151 bytes missing: check the cable or the interface. 4007 "
+         "of its 4158 bytes came."},
+        {"all patches, one awaited", DumpKind::OnePatch, middleLost,
+         "A dump of the patch bay with 151 bytes missing: check the cable or the interface. 4007 "
+         "of its 4158 bytes came."},
+        {"one byte of one patch", DumpKind::OnePatch, oneShort,
+         "A dump of the patch bay with 1 byte missing: check the cable or the interface. 90 of "
+         "its 91 bytes came."},
+        {"less than half of a dump", DumpKind::OnePatch, halfOfOne,
+         "Patch dump of the wrong size: 41 bytes; waiting for a dump of one patch (91 bytes)."},
+        {"another maker, far shorter than a dump", DumpKind::AllPatches, otherMaker,
+         "SysEx message of another maker (1010 bytes, beginning F0 00 00 41)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DumpVerdict verdict = JudgeDumpMessage(c.awaited, SysExMessage(c.bytes));
+        EXPECT_EQ(verdict.outcome, DumpVerdict::Outcome::Ignored);
+        EXPECT_EQ(verdict.reason, c.reason);
+    }
+}
+
+TEST(DumpReceiver, CountsAreWordedForOneAndForMany) {
+    const struct {
+        MidiMessage::Kind kind;
+        size_t length;
+        const char* reasonHas;
+    } cases[] = {
+        {MidiMessage::Kind::BrokenSysEx, 1, "broken off after 1 byte by"},
+        {MidiMessage::Kind::BrokenSysEx, 2, "broken off after 2 bytes by"},
+        {MidiMessage::Kind::LongSysEx, 70001, "SysEx message of 70001 bytes,"},
+    };
+    for (const auto& c : cases) {
+        const DumpVerdict verdict =
+            JudgeDumpMessage(DumpKind::OnePatch, {c.kind, {0xF0}, c.length});
+        EXPECT_NE(verdict.reason.find(c.reasonHas), std::string::npos) << verdict.reason;
+    }
+    EXPECT_EQ(ByteCount(1), "1 byte");
+    EXPECT_EQ(ByteCount(0), "0 bytes");
+    const struct {
+        size_t number;
+        const char* text;
+    } grouped[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {9998, "9,998"}, {1234567, "1,234,567"}};
+    for (const auto& g : grouped)
+        EXPECT_EQ(GroupedNumber(g.number), g.text);
+}
+
+// A flood of one kind is one line with a count, however many come; kinds keep the order in
+// which they first came, and each line keeps the first message's full reason.
+TEST(PassedOver, FoldsEachKindIntoOneLineWithACount) {
+    PassedOver passed;
+    passed.Add("SysEx of another maker",
+               "SysEx message of another maker (6 bytes, beginning F0 43).", 3);
+    passed.Add("Dump of one patch", "This is a dump of one patch (91 bytes).", 3);
+    for (int i = 0; i < 9998; ++i)
+        passed.Add("SysEx of another maker",
+                   "SysEx message of another maker (7 bytes, beginning F0 41).", 3 + i / 2000);
+    ASSERT_EQ(passed.Lines().size(), 2u);
+    EXPECT_EQ(passed.Lines()[0].count, 9999u);
+    EXPECT_EQ(PassedOver::Text(passed.Lines()[0]),
+              "3 s: SysEx message of another maker (6 bytes, beginning F0 43).\n"
+              "SysEx of another maker, 9,998 more, the last at 7 s.");
+    EXPECT_EQ(PassedOver::Text(passed.Lines()[1]), "3 s: This is a dump of one patch (91 bytes).");
+    EXPECT_EQ(passed.Changes(), 10000u);
+    passed.Clear();
+    EXPECT_TRUE(passed.Lines().empty());
+}
+
 TEST(DumpReceiver, ShortMessagesPassAndBrokenSysExIsListed) {
     EXPECT_EQ(JudgeDumpMessage(DumpKind::OnePatch, {MidiMessage::Kind::Short, {0xFE}, 1}).outcome,
               DumpVerdict::Outcome::Passed);
