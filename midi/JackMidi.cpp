@@ -194,6 +194,7 @@ void JackMidi::ConnectInput(const std::string& port, Receiver receiver) {
     inputPort_ = port;
     receiver_ = std::move(receiver);
     jack_ringbuffer_read_advance(inRing_, jack_ringbuffer_read_space(inRing_)); // old news
+    lost_ = 0;
     listening_ = true;
     listener_ = std::thread([this] { Listen(); });
 }

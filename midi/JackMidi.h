@@ -43,6 +43,8 @@ class JackMidi {
 
     void ConnectInput(const std::string& port, Receiver receiver);
     void DisconnectInput();
+    // Messages that arrived while the input ring was full, since the last call.
+    size_t TakeLost() { return lost_.exchange(0); }
 
   private:
     JackMidi() = default;

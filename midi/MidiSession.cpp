@@ -55,7 +55,9 @@ MidiSession::MidiSession(TForm1* form)
     progressDelay_.setSingleShot(true);
     connect(&progressDelay_, &QTimer::timeout, this, [this] { ShowProgress(); });
     waitTick_.setInterval(1000);
-    connect(&waitTick_, &QTimer::timeout, this, [this] { UpdateWaitCounts(); });
+    connect(&waitTick_, &QTimer::timeout, this, [this] { ShowWaitCounts(); });
+    showTimer_.setSingleShot(true);
+    connect(&showTimer_, &QTimer::timeout, this, [this] { ShowWaitCounts(); });
 }
 
 MidiSession::~MidiSession() {
@@ -157,7 +159,8 @@ void MidiSession::ShowProgress() {
     progressBar_->setMinimumWidth(320);
     layout->addWidget(progressText_);
     layout->addWidget(progressBar_);
-    layout->addWidget(CancelOnly(progress_));
+    progressButtons_ = CancelOnly(progress_);
+    layout->addWidget(progressButtons_);
     connect(progress_, &QDialog::rejected, this, Guard([this] { CancelSending(); }));
     UpdateProgress();
     progress_->show();
@@ -168,12 +171,31 @@ void MidiSession::UpdateProgress() {
         return;
     const size_t total = pacer_.Total();
     const size_t carried = pacer_.OnTheWire(clock_.NowMicros());
-    progressText_->setText(QStringLiteral("Sending %1 to %2:\n%3 of %4 bytes")
-                               .arg(sendingWhat_, sendingTo_)
-                               .arg(carried)
-                               .arg(total));
+    QString text = QStringLiteral("Sending %1 to %2:\n%3 of %4 bytes")
+                       .arg(sendingWhat_, sendingTo_)
+                       .arg(carried)
+                       .arg(total);
+    if (!pacer_.Busy())
+        text += QStringLiteral("\n%1 has the whole dump; closing this window does not stop it.")
+                    .arg(output_->system == MidiPort::System::Jack
+                             ? QStringLiteral("The JACK server")
+                             : QStringLiteral("The ALSA sequencer"));
+    progressText_->setText(text);
     progressBar_->setRange(0, static_cast<int>(total));
     progressBar_->setValue(static_cast<int>(carried));
+    OfferCloseOnceHandedOver();
+}
+
+void MidiSession::OfferCloseOnceHandedOver() {
+    if (pacer_.Busy() || progressButtons_->button(QDialogButtonBox::Close))
+        return;
+    const bool hadFocus = progressButtons_->button(QDialogButtonBox::Cancel)->hasFocus();
+    progressButtons_->setStandardButtons(QDialogButtonBox::Close);
+    QPushButton* close = progressButtons_->button(QDialogButtonBox::Close);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    close->setDefault(true);
+    if (hadFocus)
+        close->setFocus();
 }
 
 void MidiSession::CancelSending() {
@@ -218,7 +240,11 @@ void MidiSession::StartWaiting(DumpKind kind) {
     awaited_ = kind;
     assembler_.Reset();
     shortMessages_ = 0;
-    heldBack_.clear();
+    lostMessages_ = 0;
+    transport_->TakeLostMessages(); // from an earlier wait
+    passedOver_.Clear();
+    passedOverShown_ = passedOver_.Changes();
+    held_.reset();
 
     wait_ =
         NewDialog(form_, "DumpWaitForm", QStringLiteral("Waiting for a dump from the patch bay"));
@@ -249,16 +275,20 @@ void MidiSession::StartWaiting(DumpKind kind) {
     ignoredLabel->setBuddy(ignoredList_);
     shortLabel_ = new QLabel(wait_);
     shortLabel_->setObjectName(QStringLiteral("ShortCount"));
+    lostLabel_ = new QLabel(wait_);
+    lostLabel_->setObjectName(QStringLiteral("LostCount"));
+    lostLabel_->setWordWrap(true);
+    lostLabel_->hide(); // until something is lost
     for (QWidget* w : {static_cast<QWidget*>(text), static_cast<QWidget*>(waitedLabel_),
                        static_cast<QWidget*>(ignoredLabel), static_cast<QWidget*>(ignoredList_),
-                       static_cast<QWidget*>(shortLabel_)})
+                       static_cast<QWidget*>(shortLabel_), static_cast<QWidget*>(lostLabel_)})
         layout->addWidget(w);
     layout->addWidget(CancelOnly(wait_));
     connect(wait_, &QDialog::rejected, this, [this] { EndWait(); });
 
     waited_.start();
     waitTick_.start();
-    UpdateWaitCounts();
+    ShowWaitCounts();
     receiving_ = connect(transport_.get(), &MidiTransport::Received, this,
                          Guard([this](const QByteArray& bytes) { Arrived(bytes); }));
     wait_->open();
@@ -267,73 +297,107 @@ void MidiSession::StartWaiting(DumpKind kind) {
 void MidiSession::Arrived(const QByteArray& bytes) {
     if (!wait_)
         return;
-    if (deciding_) { // a question is open: these wait their turn
-        heldBack_.append(bytes);
-        return;
-    }
-    std::vector<MidiMessage> messages;
+    // Every message is judged as it comes, so nothing piles up; the screen catches up with
+    // them at its own pace.
     assembler_.Feed(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                    static_cast<size_t>(bytes.size()),
-                    [&](MidiMessage m) { messages.push_back(std::move(m)); });
-    for (const MidiMessage& message : messages)
-        if (!Judge(message))
-            return;
-    UpdateWaitCounts();
+                    static_cast<size_t>(bytes.size()), [this](MidiMessage m) { Take(m); });
+    if (!deciding_ && held_)
+        Decide();
+    ShowSoon();
 }
 
-bool MidiSession::Judge(const MidiMessage& message) {
-    const DumpVerdict verdict = JudgeDumpMessage(awaited_, message);
+void MidiSession::Take(const MidiMessage& message) {
+    DumpVerdict verdict = JudgeDumpMessage(awaited_, message);
     switch (verdict.outcome) {
     case DumpVerdict::Outcome::Passed:
         ++shortMessages_;
-        return true;
+        return;
     case DumpVerdict::Outcome::Ignored:
-        AddIgnored(QString::fromStdString(verdict.reason));
-        return true;
+        PassOver(verdict.kind, verdict.reason);
+        return;
     case DumpVerdict::Outcome::Accepted:
         break;
     }
-    if (!verdict.image.checksumMatches()) {
-        deciding_ = true;
-        const bool load = ConfirmChecksumMismatch(
-            wait_, verdict.image, QStringLiteral("the dump from %1").arg(input_->Label()),
-            QStringLiteral("dump"));
-        deciding_ = false;
-        if (!wait_)
-            return false; // cancelled meanwhile
-        if (!load) {
-            AddIgnored(QStringLiteral("Dump with a checksum that does not match its contents; "
-                                      "not loaded, as you chose."));
-            const QList<QByteArray> later = std::exchange(heldBack_, {});
-            for (const QByteArray& bytes : later)
-                Arrived(bytes);
-            return wait_ != nullptr;
-        }
+    if (held_) {
+        PassOver("Dump that came while another waited for your answer",
+                 "A dump came while another waited for your answer about its checksum; only "
+                 "the first to come meanwhile is kept, the others are dropped.");
+        return;
     }
-    EndWait();
-    form_->LoadSysExImage(verdict.image);
-    return false;
+    held_ = std::move(verdict.image);
 }
 
-void MidiSession::AddIgnored(const QString& reason) {
-    const qint64 seconds = waited_.elapsed() / 1000;
-    ignoredList_->addItem(QStringLiteral("%1 s: %2").arg(seconds).arg(reason));
-    ignoredList_->scrollToBottom();
+void MidiSession::Decide() {
+    while (held_ && wait_) {
+        const SysExImage image = std::move(*held_);
+        held_.reset();
+        if (!image.checksumMatches()) {
+            deciding_ = true;
+            const bool load = ConfirmChecksumMismatch(
+                wait_, image, QStringLiteral("the dump from %1").arg(input_->Label()),
+                QStringLiteral("dump"));
+            deciding_ = false;
+            if (!wait_)
+                return; // cancelled meanwhile
+            if (!load) {
+                PassOver("Dump with a checksum that does not match",
+                         "Dump with a checksum that does not match its contents; not loaded, "
+                         "as you chose.");
+                continue; // to the one that came meanwhile, if one did
+            }
+        }
+        EndWait();
+        form_->LoadSysExImage(image);
+        return;
+    }
 }
 
-void MidiSession::UpdateWaitCounts() {
+void MidiSession::PassOver(const std::string& kind, const std::string& reason) {
+    passedOver_.Add(kind, reason, waited_.elapsed() / 1000);
+}
+
+void MidiSession::ShowSoon() {
+    if (!showTimer_.isActive())
+        showTimer_.start(kShowEveryMs);
+}
+
+void MidiSession::ShowWaitCounts() {
     if (!wait_)
         return;
     waitedLabel_->setText(QStringLiteral("Waited %1 s.").arg(waited_.elapsed() / 1000));
     shortLabel_->setText(
         QStringLiteral("Short messages passed over (clock, active sensing, notes and the like): %1")
             .arg(shortMessages_));
+    lostMessages_ += transport_->TakeLostMessages();
+    if (lostMessages_ > 0) {
+        lostLabel_->setText(QStringLiteral("Messages lost on the way in, because the editor's "
+                                           "input was full: %1")
+                                .arg(QString::fromStdString(GroupedNumber(lostMessages_))));
+        lostLabel_->show();
+    }
+    if (passedOverShown_ == passedOver_.Changes())
+        return;
+    passedOverShown_ = passedOver_.Changes();
+    // One row per kind of message: only rows whose text changed are set, and a row is added
+    // only for a kind not seen before, so a flood costs one row's layout per showing.
+    const std::vector<PassedOver::Line>& lines = passedOver_.Lines();
+    const int shown = ignoredList_->count();
+    for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
+        const QString text = QString::fromStdString(PassedOver::Text(lines[size_t(row)]));
+        if (row >= shown)
+            ignoredList_->addItem(text);
+        else if (ignoredList_->item(row)->text() != text)
+            ignoredList_->item(row)->setText(text);
+    }
+    if (ignoredList_->count() > shown)
+        ignoredList_->scrollToBottom();
 }
 
 void MidiSession::EndWait() {
     waitTick_.stop();
+    showTimer_.stop();
     disconnect(receiving_);
-    heldBack_.clear();
+    held_.reset();
     transport_->CloseSource();
     if (wait_) {
         QDialog* dialog = wait_;

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QDialog;
+class QDialogButtonBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -43,6 +44,8 @@ class MidiSession : public QObject {
 
     // A send shows its progress once it has taken this long.
     static constexpr int kProgressDelayMs = 500;
+    // A wait shows what arrived at most this often, however fast it comes.
+    static constexpr int kShowEveryMs = 100;
 
   private:
     bool MidiSystemOrNotice();
@@ -52,15 +55,22 @@ class MidiSession : public QObject {
     void PaceStep();
     void ShowProgress();
     void UpdateProgress();
+    // Once the transport has the whole message, closing the dialog cannot stop it: the
+    // dialog says so and offers Close instead of Cancel.
+    void OfferCloseOnceHandedOver();
     void CancelSending();
     void EndSending();
 
     void StartWaiting(DumpKind kind);
     void Arrived(const QByteArray& bytes);
-    // False once the dump was taken or the wait ended.
-    bool Judge(const MidiMessage& message);
-    void AddIgnored(const QString& reason);
-    void UpdateWaitCounts();
+    // Judges one message; a dump that could be the awaited one is held for Decide.
+    void Take(const MidiMessage& message);
+    // Loads the held dump, or asks first when its checksum is off.
+    void Decide();
+    void PassOver(const std::string& kind, const std::string& reason);
+    // What arrivals change on screen is shown at most every kShowEveryMs.
+    void ShowSoon();
+    void ShowWaitCounts();
     void EndWait();
 
     TForm1* form_;
@@ -79,6 +89,7 @@ class MidiSession : public QObject {
     QPointer<QDialog> progress_;
     QLabel* progressText_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    QDialogButtonBox* progressButtons_ = nullptr;
 
     // Waiting.
     QPointer<QDialog> wait_;
@@ -86,11 +97,19 @@ class MidiSession : public QObject {
     MidiMessageAssembler assembler_;
     QElapsedTimer waited_;
     QTimer waitTick_;
+    QTimer showTimer_;
     QLabel* waitedLabel_ = nullptr;
     QLabel* shortLabel_ = nullptr;
+    QLabel* lostLabel_ = nullptr;
     QListWidget* ignoredList_ = nullptr;
-    int shortMessages_ = 0;
+    size_t shortMessages_ = 0;
+    size_t lostMessages_ = 0;
+    PassedOver passedOver_;
+    uint64_t passedOverShown_ = 0;
+    // The first dump that could be the awaited one, waiting for Decide; while the checksum
+    // question about another is open, later ones are dropped and counted, so what arrives
+    // meanwhile cannot pile up.
+    std::optional<SysExImage> held_;
     bool deciding_ = false;
-    QList<QByteArray> heldBack_;
     QMetaObject::Connection receiving_;
 };

@@ -51,6 +51,9 @@ class MidiTransport : public QObject {
     // Finds the source again by its name and listens to it until CloseSource.
     virtual void OpenSource(const MidiPort& port) = 0;
     virtual void CloseSource() = 0;
+    // Messages from the source that were lost on the way in since the last call, because
+    // the editor's input was full.
+    virtual size_t TakeLostMessages() { return 0; }
 
   signals:
     // Bytes from the open source, in the order they came, on the window's thread.

@@ -119,6 +119,10 @@ void SystemMidiTransport::CloseSource() {
         jack_->DisconnectInput();
 }
 
+size_t SystemMidiTransport::TakeLostMessages() {
+    return jack_ ? jack_->TakeLost() : 0;
+}
+
 void SystemMidiTransport::Deliver(const uint8_t* data, size_t size) {
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QMetaObject::invokeMethod(

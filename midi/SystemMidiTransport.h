@@ -23,6 +23,7 @@ class SystemMidiTransport : public MidiTransport {
     void Send(const uint8_t* data, size_t size) override;
     void OpenSource(const MidiPort& port) override;
     void CloseSource() override;
+    size_t TakeLostMessages() override;
 
   private:
     // Opens what is not open yet; drops a JACK client whose server went away.

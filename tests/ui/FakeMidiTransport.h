@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include <optional>
+#include <utility>
 
 class FakeMidiTransport : public MidiTransport {
   public:
@@ -18,6 +19,7 @@ class FakeMidiTransport : public MidiTransport {
     QString sendFailure;      // when set, Send raises it
     std::optional<MidiPort> openDestination;
     std::optional<MidiPort> openSource;
+    size_t lost = 0; // messages the editor's input could not take, until it asks
 
     QByteArray SentBytes() const {
         QByteArray all;
@@ -57,4 +59,5 @@ class FakeMidiTransport : public MidiTransport {
         openSource = port;
     }
     void CloseSource() override { openSource.reset(); }
+    size_t TakeLostMessages() override { return std::exchange(lost, 0); }
 };

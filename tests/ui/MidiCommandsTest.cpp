@@ -19,10 +19,18 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace Fixture;
 
@@ -66,7 +74,58 @@ QByteArray SavedBy(QAction* command) {
     return file.readAll();
 }
 
+// Waits as the user does after F12 (or F11) with the only source chosen.
+QDialog* StartWaiting(Qt::Key key) {
+    QTest::keyClick(Form1, key);
+    if (QDialog* ports = Shown("MidiPortsForm"))
+        PressIn(ports, Qt::Key_Return);
+    if (!QTest::qWaitFor([] { return Shown("DumpWaitForm") != nullptr; }))
+        qFatal("the wait did not begin");
+    return Shown("DumpWaitForm");
+}
+
+// A click put into the window's event queue as the window system puts one: the window
+// answers it once it has handled everything that came before.
+void PostClick(QWidget* widget, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            widget,
+            new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
+}
+
 } // namespace
+
+// Notes when each click that a flood feeder stamped was answered by the window.
+class ClickClock : public QObject {
+  public:
+    using Clock = std::chrono::steady_clock;
+    std::mutex lock;
+    std::vector<Clock::time_point> clicked; // stamped by the feeder, in order
+    std::vector<double> answeredAfterMs;    // for each answered click, in order
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            std::lock_guard<std::mutex> hold(lock);
+            const size_t index = answeredAfterMs.size();
+            if (index < clicked.size())
+                answeredAfterMs.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - clicked[index])
+                        .count());
+        }
+        return false;
+    }
+    // How long the oldest click not answered yet has waited, in milliseconds; 0 for none.
+    double Unanswered() {
+        std::lock_guard<std::mutex> hold(lock);
+        if (answeredAfterMs.size() >= clicked.size())
+            return 0;
+        return std::chrono::duration<double, std::milli>(Clock::now() -
+                                                         clicked[answeredAfterMs.size()])
+            .count();
+    }
+};
 
 class MidiCommandsTest : public QObject {
     Q_OBJECT
@@ -461,6 +520,186 @@ class MidiCommandsTest : public QObject {
         QTRY_COMPARE(Errors().size(), 1);
         QVERIFY(Errors()[0].contains(QStringLiteral("ALSA: UM-ONE:UM-ONE MIDI 1")));
         QVERIFY(!Shown("DumpWaitForm"));
+    }
+
+    // 10,000 SysEx messages of another maker in one second, coming as the listener thread
+    // hands them over, while the user clicks in the wait every 50 ms: each click is answered
+    // within 200 ms, the flood is one line of the list, and Cancel ends the wait at once.
+    void aFloodOfForeignSysExLeavesTheWindowAnswering() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        QDialog* wait = StartWaiting(Qt::Key_F12);
+        auto* ignored = Control<QListWidget>(wait, "IgnoredList");
+        QWidget* clickable = ignored->viewport();
+        ClickClock clicks;
+        clickable->installEventFilter(&clicks);
+
+        constexpr int kMessages = 10000;
+        constexpr int kBursts = 100; // one every 10 ms
+        std::atomic<int> fed{0};
+        std::atomic<bool> gaveUp{false};
+        std::thread feeder([&] {
+            const QByteArray foreign("\xF0\x43\x10\x4C\x00\x00\x7E\x00\xF7", 9);
+            const auto start = ClickClock::Clock::now();
+            for (int burst = 0; burst < kBursts; ++burst) {
+                // A window minutes behind would make this test run for minutes: stop feeding
+                // once a click has waited a second.
+                if (clicks.Unanswered() > 1000) {
+                    gaveUp = true;
+                    return;
+                }
+                for (int i = 0; i < kMessages / kBursts; ++i)
+                    midi->Deliver(foreign);
+                fed += kMessages / kBursts;
+                if (burst % 5 == 2) { // the user clicks
+                    {
+                        std::lock_guard<std::mutex> hold(clicks.lock);
+                        clicks.clicked.push_back(ClickClock::Clock::now());
+                    }
+                    QMetaObject::invokeMethod(
+                        clickable,
+                        [clickable] {
+                            PostClick(clickable, {20, 5});
+                        },
+                        Qt::QueuedConnection);
+                }
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * (burst + 1)));
+            }
+        });
+        const bool fedAll = QTest::qWaitFor(
+            [&] { return gaveUp || (fed == kMessages && clicks.Unanswered() == 0); }, 60000);
+        feeder.join();
+        QVERIFY(fedAll);
+        QVERIFY2(!gaveUp, "a click waited more than a second");
+        QTRY_COMPARE(clicks.answeredAfterMs.size(), clicks.clicked.size());
+        const double slowest =
+            *std::max_element(clicks.answeredAfterMs.begin(), clicks.answeredAfterMs.end());
+        QVERIFY2(slowest < 200, qPrintable(QStringLiteral("slowest click: %1 ms").arg(slowest)));
+        QCOMPARE(clicks.clicked.size(), size_t(kBursts / 5));
+
+        QTRY_VERIFY(ignored->count() == 1 &&
+                    ignored->item(0)->text().contains(
+                        QStringLiteral("SysEx of another maker, 9,999 more, the last at")));
+        QVERIFY(ignored->item(0)->text().contains(
+            QStringLiteral("SysEx message of another maker (9 bytes, beginning F0 43).")));
+
+        QElapsedTimer sinceCancel;
+        sinceCancel.start();
+        auto* cancel = Control<QPushButton>(wait, "CancelButton");
+        PostClick(cancel, cancel->rect().center());
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QVERIFY2(sinceCancel.elapsed() < 200, qPrintable(QString::number(sinceCancel.elapsed())));
+        QVERIFY(!midi->openSource);
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // While the checksum question is open (a real box), 200 more dumps come: only the first
+    // that could be the awaited one is kept and asked about next; the rest are dropped and
+    // counted, and the wait goes on for a good one.
+    void dumpsComingWhileTheChecksumQuestionIsOpenAreBounded() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        const auto damaged = [](const char* name) {
+            PatchSet set;
+            set[0].patchName = name;
+            Bytes image = BuildAllPatchesImage(set);
+            image[4156] ^= 0x01;
+            return ToBytes(image);
+        };
+        PatchSet good;
+        good[0].patchName = "GOOD";
+        const PatchSet before = Patches;
+        QDialog* wait = StartWaiting(Qt::Key_F12);
+        auto* ignored = Control<QListWidget>(wait, "IgnoredList");
+
+        int questions = 0;
+        bool delivered = false;
+        QElapsedTimer sinceDelivered;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (!delivered) { // the first question is open: more dumps come meanwhile
+                delivered = true;
+                midi->Deliver(damaged("SECOND"));
+                for (int i = 0; i < 200; ++i)
+                    midi->Deliver(damaged("LATER"));
+                sinceDelivered.start();
+                return;
+            }
+            if (sinceDelivered.elapsed() < 300) // they have all come in by then
+                return;
+            ++questions;
+            box->button(QMessageBox::No)->click();
+        });
+        answer.start(20);
+        midi->Deliver(damaged("FIRST"));
+        QTRY_COMPARE(questions, 2); // the first, then the one kept while it was open
+        QTest::qWait(500);
+        QCOMPARE(questions, 2); // the others were dropped, not asked about
+        QVERIFY(Patches == before);
+        QTRY_VERIFY(ignored->count() == 2);
+        // The dumps dropped while the first question was open, then the two not loaded.
+        QVERIFY2(ignored->item(0)->text().contains(QStringLiteral(
+                     "only the first to come meanwhile is kept, the others are dropped.\n"
+                     "Dump that came while another waited for your answer, 199 more")),
+                 qPrintable(ignored->item(0)->text()));
+        QVERIFY2(ignored->item(1)->text().contains(
+                     QStringLiteral("Dump with a checksum that does not match, 1 more")),
+                 qPrintable(ignored->item(1)->text()));
+
+        midi->Deliver(ToBytes(BuildAllPatchesImage(good)));
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QCOMPARE(Patches[0].patchName, std::string("GOOD      "));
+        QCOMPARE(questions, 2);
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // Messages the editor's input could not take are counted and shown in the wait.
+    void messagesLostOnTheWayInAreShown() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        midi->lost = 5; // before the wait: not this wait's business
+        QDialog* wait = StartWaiting(Qt::Key_F11);
+        auto* lost = Control<QLabel>(wait, "LostCount");
+        QTest::qWait(50);
+        QVERIFY(lost->isHidden());
+        midi->lost = 1234;
+        midi->Deliver(QByteArray("\xF8", 1));
+        QTRY_VERIFY(lost->isVisible());
+        QCOMPARE(lost->text(), QStringLiteral("Messages lost on the way in, because the editor's "
+                                              "input was full: 1,234"));
+        midi->lost = 2; // noticed without anything else arriving
+        QTRY_VERIFY(lost->text().endsWith(QStringLiteral(": 1,236")));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // On JACK the server takes the dump whole at once: the progress offers Close, says that
+    // closing does not stop the dump, and closing sends nothing more.
+    void aDumpHandedOverWholeOffersCloseNotCancel() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("patchbay:in")};
+        midi->pieceSize = 0;
+        QTest::keyClick(Form1, Qt::Key_F10);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(Shown("SendProgress"), 1000);
+        QDialog* progress = Shown("SendProgress");
+        QVERIFY(!progress->findChild<QPushButton*>(QStringLiteral("CancelButton")));
+        auto* close = Control<QPushButton>(progress, "CloseButton");
+        QVERIFY(close->isVisible());
+        QCOMPARE(close->text(), QStringLiteral("Close"));
+        QVERIFY2(Control<QLabel>(progress, "ProgressText")
+                     ->text()
+                     .endsWith(QStringLiteral("The JACK server has the whole dump; closing this "
+                                              "window does not stop it.")),
+                 qPrintable(Control<QLabel>(progress, "ProgressText")->text()));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!Shown("SendProgress"));
+        QTest::qWait(100);
+        QCOMPARE(midi->pieces.size(), qsizetype(1)); // the dump whole, and no F7 after it
+        QCOMPARE(midi->pieces[0].size(), qsizetype(4158));
+        QVERIFY(Errors().isEmpty());
     }
 
   private:
