@@ -18,10 +18,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -34,12 +36,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -485,6 +490,117 @@ void JackDumpToPatchSet(benchmark::State& state) {
     qputenv("JACK_DEFAULT_SERVER", formerServer);
 }
 
+// A MIDI system with one source that floods whoever listens: a thread of its own hands
+// messages over as the editor's listener threads do, each in a queued call to the window
+// thread.
+class FloodTransport : public MidiTransport {
+  public:
+    static MidiPort Port() { return {MidiPort::System::Jack, QStringLiteral("flood:out")}; }
+    bool HasMidiSystem() override { return true; }
+    QList<MidiPort> Destinations() override { return {}; }
+    QList<MidiPort> Sources() override { return {Port()}; }
+    void OpenDestination(const MidiPort& port) override {
+        throw MidiError(port.Label().toStdString() + ": no destinations here.");
+    }
+    size_t PieceSize() const override { return 0; }
+    void Send(const uint8_t*, size_t) override {}
+    void OpenSource(const MidiPort&) override {}
+    void CloseSource() override {}
+
+    // Hands count messages over at rate messages a second, in bursts every 10 ms, and
+    // returns once the window thread has taken them all (or after a minute).
+    bool Flood(const QByteArray& message, int count, int rate) {
+        std::atomic<int> taken{0};
+        std::thread feeder([&] {
+            const int burst = std::max(1, rate / 100);
+            const auto start = SteadyClock::now();
+            for (int fed = 0, round = 1; fed < count; ++round) {
+                for (int i = 0; i < burst && fed < count; ++i, ++fed)
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, message, &taken] {
+                            emit Received(message);
+                            ++taken;
+                        },
+                        Qt::QueuedConnection);
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * round));
+            }
+        });
+        const bool done = RunEventsUntil([&] { return taken == count; }, 60000);
+        feeder.join();
+        if (!done) // what is still queued refers to taken
+            RunEventsUntil([&] { return taken == count; }, 600000);
+        return done;
+    }
+};
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Get All Patches waiting while its source sends 10,000 small SysEx messages of another
+// maker a second for two seconds: the window thread's processor time for the flood, from
+// the first message until the wait shows the last. The baseline is the same flood handed
+// to the window thread with no wait listening (the cost of the queued calls alone).
+void WaitUnderFlood(benchmark::State& state) {
+    const bool waiting = state.range(0) != 0;
+    constexpr int kRate = 10000;
+    constexpr int kMessages = 2 * kRate;
+    FloodTransport* transport = nullptr;
+    SetMidiTransportMaker([&] {
+        auto made = std::make_unique<FloodTransport>();
+        transport = made.get();
+        return made;
+    });
+    DropMidiSession();
+    MidiSession::Of(Form1); // made with the flooding transport
+    const QByteArray foreign("\xF0\x43\x10\x4C\x00\x00\x7E\x00\xF7", 9);
+    std::vector<double>& runs = samples[waiting ? "WaitUnderFlood" : "FloodUnheard"];
+    for (auto _ : state) {
+        QDialog* wait = nullptr;
+        if (waiting) {
+            Command("GetAllPatches1")->trigger();
+            if (TMidiPortsForm* ports = PortsDialog())
+                ports->accept();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("DumpWaitForm") && window->isVisible())
+                    wait = qobject_cast<QDialog*>(window);
+            if (!wait) {
+                state.SkipWithError("the wait did not begin");
+                break;
+            }
+            RunEventsUntil([] { return false; }, 200); // shown and settled
+        }
+        const double before = ThreadCpuSeconds();
+        if (!transport->Flood(foreign, kMessages, kRate)) {
+            state.SkipWithError("the window thread fell more than a minute behind the flood");
+            break;
+        }
+        QListWidget* list =
+            wait ? wait->findChild<QListWidget*>(QStringLiteral("IgnoredList")) : nullptr;
+        const QString shown =
+            QStringLiteral("%1 more").arg(QLocale(QLocale::English).toString(kMessages - 1));
+        if (list && !RunEventsUntil(
+                        [&] {
+                            return list->count() > 0 &&
+                                   list->item(list->count() - 1)->text().contains(shown);
+                        },
+                        10000)) {
+            state.SkipWithError("the wait did not show the whole flood");
+            break;
+        }
+        runs.push_back(ThreadCpuSeconds() - before);
+        state.SetIterationTime(runs.back());
+        if (wait)
+            wait->reject();
+        RunEventsUntil([] { return false; }, 100);
+    }
+    DropMidiSession();
+    SetMidiTransportMaker({});
+}
+
 // The offscreen platform says for every dialog shown that it cannot pass size hints on;
 // that is noise between the figures. Everything else goes where it went.
 QtMessageHandler formerMessageHandler = nullptr;
@@ -533,6 +649,8 @@ BENCHMARK(PaceDumpInWindow)
     ->UseManualTime();
 BENCHMARK(PaceDumpInWindow)->Name("PaceDumpInWindowWhole")->Arg(0)->Iterations(5)->UseManualTime();
 BENCHMARK(JackDumpToPatchSet)->Iterations(21)->UseManualTime();
+BENCHMARK(WaitUnderFlood)->Name("FloodUnheard")->Arg(0)->Iterations(3)->UseManualTime();
+BENCHMARK(WaitUnderFlood)->Arg(1)->Iterations(3)->UseManualTime();
 
 int main(int argc, char* argv[]) {
     const bool showBare = argc == 2 && std::string(argv[1]) == "--show-bare";
@@ -649,6 +767,22 @@ int main(int argc, char* argv[]) {
         std::printf("%-40s %8.3f %8s %s (median of %zu; slowest %.3f ms)\n",
                     "dump over JACK to patch set changed, ms", ms, "< 16",
                     ms < 16 ? "ok" : "MISSED", runs.size(), worst);
+    }
+    // The flood: the window thread's share of one core per 1,000 messages a second.
+    if (reporter.errors.count("WaitUnderFlood")) {
+        ++misses;
+        std::printf("%-40s %8s %8s FAILED (%s)\n", "flood while waiting, % core per 1000/s", "-",
+                    "< 5", reporter.errors["WaitUnderFlood"].c_str());
+    } else if (!samples["WaitUnderFlood"].empty()) {
+        // Processor seconds per message, times 1,000 messages a second, as a percentage.
+        const double share = Median(samples["WaitUnderFlood"]) / 20000 * 1000 * 100;
+        misses += share >= 5;
+        std::printf("%-40s %8.3f %8s %s (window thread %.0f ms for 20,000 messages in 2 s",
+                    "flood while waiting, % core per 1000/s", share, "< 5",
+                    share < 5 ? "ok" : "MISSED", Median(samples["WaitUnderFlood"]) * 1000);
+        if (!samples["FloodUnheard"].empty())
+            std::printf("; the queued calls alone %.0f ms", Median(samples["FloodUnheard"]) * 1000);
+        std::printf(")\n");
     }
     const StartUpRuns& bare = startUps["--start-bare"];
     const StartUpRuns& editor = startUps["--start-editor"];
