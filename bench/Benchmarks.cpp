@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -601,6 +602,89 @@ void WaitUnderFlood(benchmark::State& state) {
     SetMidiTransportMaker({});
 }
 
+// The same flood through a JACK server with the dummy backend and the editor's real JACK
+// transport: an outside client sends 10,000 SysEx messages of another maker a second for
+// two seconds to Get All Patches.
+void WaitUnderJackFlood(benchmark::State& state) {
+    BenchJackServer server;
+    if (!server.Running()) {
+        skipped["WaitUnderJackFlood"] = "no JACK server could be started: " + server.Failure();
+        state.SkipWithError(skipped["WaitUnderJackFlood"].c_str());
+        return;
+    }
+    const QByteArray formerServer = qgetenv("JACK_DEFAULT_SERVER");
+    qputenv("JACK_DEFAULT_SERVER", server.Name());
+    SetMidiTransportMaker({});
+    DropMidiSession(); // the next command opens the editor's client on this server
+    constexpr int kRate = 10000;
+    constexpr int kMessages = 2 * kRate;
+    const std::vector<uint8_t> foreign = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    std::vector<double>& runs = samples["WaitUnderJackFlood"];
+    {
+        JackPeer peer("quelm-bench-flood");
+        if (!peer.Ready())
+            state.SkipWithError("the outside JACK client could not be opened");
+        for (auto _ : state) {
+            if (!peer.Ready())
+                break;
+            Command("GetAllPatches1")->trigger();
+            if (TMidiPortsForm* ports = PortsDialog()) {
+                auto* inputs = ports->findChild<QListWidget*>(QStringLiteral("InputList"));
+                const QList<QListWidgetItem*> found = inputs->findItems(
+                    QStringLiteral("JACK: %1:out").arg(QString::fromStdString(peer.Name())),
+                    Qt::MatchExactly);
+                if (found.isEmpty()) {
+                    state.SkipWithError("the outside client's port is not listed");
+                    break;
+                }
+                inputs->setCurrentItem(found.first());
+                ports->accept();
+            }
+            QDialog* wait = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("DumpWaitForm") && window->isVisible())
+                    wait = qobject_cast<QDialog*>(window);
+            if (!wait) {
+                state.SkipWithError("the wait did not begin");
+                break;
+            }
+            RunEventsUntil([] { return false; }, 200); // connected and settled
+            const double before = ThreadCpuSeconds();
+            std::thread feeder([&] {
+                const auto start = SteadyClock::now();
+                for (int round = 1; round <= kMessages / (kRate / 100); ++round) {
+                    for (int i = 0; i < kRate / 100; ++i)
+                        peer.Send(foreign);
+                    std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * round));
+                }
+            });
+            auto* list = wait->findChild<QListWidget*>(QStringLiteral("IgnoredList"));
+            auto* lost = wait->findChild<QLabel*>(QStringLiteral("LostCount"));
+            const QString all =
+                QStringLiteral("%1 more").arg(QLocale(QLocale::English).toString(kMessages - 1));
+            const bool seen = RunEventsUntil(
+                [&] { return list->count() > 0 && list->item(0)->text().contains(all); }, 20000);
+            feeder.join();
+            if (!seen) {
+                state.SkipWithError(
+                    ("the wait did not show the whole flood: " +
+                     (list->count() ? list->item(0)->text() : QStringLiteral("nothing")) + " " +
+                     (lost->isVisible() ? lost->text() : QString()))
+                        .toStdString()
+                        .c_str());
+                wait->reject();
+                break;
+            }
+            runs.push_back(ThreadCpuSeconds() - before);
+            state.SetIterationTime(runs.back());
+            wait->reject();
+            RunEventsUntil([] { return false; }, 100);
+        }
+        DropMidiSession(); // the editor's client leaves before the server stops
+    }
+    qputenv("JACK_DEFAULT_SERVER", formerServer);
+}
+
 // The offscreen platform says for every dialog shown that it cannot pass size hints on;
 // that is noise between the figures. Everything else goes where it went.
 QtMessageHandler formerMessageHandler = nullptr;
@@ -651,6 +735,7 @@ BENCHMARK(PaceDumpInWindow)->Name("PaceDumpInWindowWhole")->Arg(0)->Iterations(5
 BENCHMARK(JackDumpToPatchSet)->Iterations(21)->UseManualTime();
 BENCHMARK(WaitUnderFlood)->Name("FloodUnheard")->Arg(0)->Iterations(3)->UseManualTime();
 BENCHMARK(WaitUnderFlood)->Arg(1)->Iterations(3)->UseManualTime();
+BENCHMARK(WaitUnderJackFlood)->Iterations(3)->UseManualTime();
 
 int main(int argc, char* argv[]) {
     const bool showBare = argc == 2 && std::string(argv[1]) == "--show-bare";
@@ -783,6 +868,21 @@ int main(int argc, char* argv[]) {
         if (!samples["FloodUnheard"].empty())
             std::printf("; the queued calls alone %.0f ms", Median(samples["FloodUnheard"]) * 1000);
         std::printf(")\n");
+    }
+    const std::string jackFlood = "WaitUnderJackFlood";
+    if (skipped.count(jackFlood)) {
+        std::printf("%-40s %8s %8s SKIPPED: %s\n", "  the same over JACK", "-", "< 5",
+                    skipped[jackFlood].c_str());
+    } else if (reporter.errors.count(jackFlood)) {
+        ++misses;
+        std::printf("%-40s %8s %8s FAILED (%s)\n", "  the same over JACK", "-", "< 5",
+                    reporter.errors[jackFlood].c_str());
+    } else if (!samples[jackFlood].empty()) {
+        const double share = Median(samples[jackFlood]) / 20000 * 1000 * 100;
+        misses += share >= 5;
+        std::printf("%-40s %8.3f %8s %s (window thread %.0f ms for 20,000 messages in 2 s)\n",
+                    "  the same over JACK", share, "< 5", share < 5 ? "ok" : "MISSED",
+                    Median(samples[jackFlood]) * 1000);
     }
     const StartUpRuns& bare = startUps["--start-bare"];
     const StartUpRuns& editor = startUps["--start-editor"];
