@@ -614,7 +614,7 @@ class MidiCommandsTest : public QObject {
 
         int questions = 0;
         bool delivered = false;
-        QElapsedTimer sinceDelivered;
+        bool allCame = false;
         QTimer answer;
         connect(&answer, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -625,10 +625,12 @@ class MidiCommandsTest : public QObject {
                 midi->Deliver(damaged("SECOND"));
                 for (int i = 0; i < 200; ++i)
                     midi->Deliver(damaged("LATER"));
-                sinceDelivered.start();
+                // Queued after them: once this runs, the window has had every one of them.
+                QMetaObject::invokeMethod(
+                    midi, [&] { allCame = true; }, Qt::QueuedConnection);
                 return;
             }
-            if (sinceDelivered.elapsed() < 300) // they have all come in by then
+            if (!allCame)
                 return;
             ++questions;
             box->button(QMessageBox::No)->click();
