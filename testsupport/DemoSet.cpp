@@ -265,7 +265,10 @@ PatchSet DemoPatchSet(const PortButtonList& inputs, const PortButtonList& output
         .Route(Guitar, {Fm})
         .Route(Wind, {Strings})
         .Route(Pad, {Drums})
-        .Route(Sequencer, {Bass});
+        .Route(Sequencer, {Bass})
+        .Chain(Analog, 30, 2)
+        .Chain(Drums, 8, 10)
+        .Chain(Fm, 12, 5);
 
     patch().Name("PRACTICE").Route(Computer, {Piano, Drums}).Route(Keys, {Sampler});
     return set;
@@ -273,11 +276,11 @@ PatchSet DemoPatchSet(const PortButtonList& inputs, const PortButtonList& output
 
 SynthTexts DemoSynthTexts() {
     SynthTexts t;
-    t.synthIn = {"Master Keyboard", "Drum Pad",        "Step Sequencer",
-                 "Guitar Synth",    "Wind Controller", "Computer"};
+    // Short enough to show whole in the main window's boxes.
+    t.synthIn = {"Keyboard", "Drum Pad", "Step Seq", "Guitar", "Wind", "Computer"};
     t.chanIn = {"1", "10", "2", "6", "4", "16"};
-    t.synthOut = {"Piano Module",   "Analog Synth", "Drum Box", "Bass Synth",
-                  "String Machine", "FM Synth",     "Sampler",  "Effects Unit"};
+    t.synthOut = {"Piano",   "Analog",   "Drum Box", "Bass",
+                  "Strings", "FM Synth", "Sampler",  "Effects"};
     t.chanOut = {"1", "2", "10", "3", "4", "5", "11", "16"};
     return t;
 }

@@ -68,7 +68,7 @@ TEST(DemoSet, DemoSetIsGenerated) {
 
     SynthTexts texts;
     ApplySynthAssignments(ParseSynthDefinition(ReadDemoFile("studio.dat")).assignments, texts);
-    EXPECT_EQ(texts.synthIn[0], "Master Keyboard");
+    EXPECT_EQ(texts.synthIn[0], "Keyboard");
     EXPECT_EQ(texts.synthIn[1], "Drum Pad");
     EXPECT_EQ(texts.synthOut[2], "Drum Box");
     EXPECT_EQ(texts.chanOut[2], "10");
