@@ -1,72 +1,50 @@
-// Development tool: renders the editor's windows to PNG files (offscreen), with a sample
-// patch loaded, so their look can be checked and shown in the README.
-//   window-pictures OUTPUT_FOLDER
+// Development tool: renders the editor's windows to PNG files (offscreen) with the demo set
+// (docs/demo) open, so their look can be checked and shown in the README and the AppStream
+// screenshots: the main window, the processor editor, the patch list and the first page of
+// the patch sheet, and the empty main window, About box and notice.
+//   window-pictures OUTPUT_FOLDER [DEMO_FOLDER]      (by default the repository's docs/demo)
+// The patch sheet's page is drawn from its PDF by pdftoppm (poppler-utils).
 
 #include "app/Application.h"
 #include "app/ClientArea.h"
 #include "app/MainForm.h"
 #include "app/Sorry.h"
 #include "app/quelmabout.h"
+#include "model/PatchSet.h"
 #include "processor/ProcFormCode.h"
+#include "view/PatchListWindow.h"
+#include "view/PatchSheet.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
-void SamplePatch() {
-    Patch& p = Patches[0];
-    p.patchName = "PIANO SPLIT";
-    const int routes[][2] = {{0, 0}, {0, 8}, {1, 1}, {6, 2}, {7, 4}, {8, 6}, {2, 9}};
-    for (const auto& r : routes)
-        p.connections.emplace_back(Form1->inputButtons()[static_cast<size_t>(r[0])], r[0],
-                                   Form1->outputButtons()[static_cast<size_t>(r[1])], r[1]);
-    const std::pair<int, const char*> chain[] = {{0, "12"}, {0, "14"}, {2, "3"}, {5, "40"}};
-    for (size_t i = 0; i < 4; ++i) {
-        p.chainPatch[i] = chain[i].second;
-        p.chainChan[i] = std::to_string(i + 1);
-        p.chainOutput[i] = chain[i].first;
-    }
-    ProcessorBlock& b = p.procA;
-    b.setProcessingChannel(3);
-    b.setShiftOn(1);
-    b.setShiftReassign(1);
-    b.setShiftFrom(2);
-    b.setShiftTo(9);
-    b.setDelayRepeats(3);
-    b.setDelayNoteTempo(1);
-    b.setByte(11, 120);
-    b.setByte(12, 0x05);
-    b.setAltEchoOn(1);
-    b.setAltEchoChannel(4);
-    b.setVelocityOffset(-16);
-    b.setFilter(ProcessorBlock::Aftertouch, 1);
-    b.setFilter(ProcessorBlock::SysEx, 1);
-    b.setCrossoverOn(1);
-    b.setCrossoverThreshold(100);
-    b.setCrossoverChannel(5);
-    b.setCompanderOn(1);
-    b.setCompanderRatio(3);
-    b.setCompanderLevel(60);
-    b.setTranspose(-12);
-    b.setSplitNote(48, 0);
-    b.setSplitNote(60, 1);
-    b.setSplitNote(72, 2);
-    for (int i = 0; i < 4; ++i)
-        b.setSplitChannel(i * 3, i);
-    const auto type = [](const char* box, const QString& text) {
-        Form1->findChild<QLineEdit*>(QString::fromLatin1(box))->setText(text);
-    };
-    type("SynthIn1", QStringLiteral("Keyboard"));
-    type("ChanIn1", QStringLiteral("1"));
-    type("SynthIn2", QStringLiteral("Drum Pad"));
-    type("ChanIn2", QStringLiteral("2"));
-    type("SynthOut1", QStringLiteral("Bass"));
-    type("ChanOut1", QStringLiteral("2"));
-    type("SynthOut3", QStringLiteral("Drum Box"));
-    type("ChanOut3", QStringLiteral("10"));
+// The patches the pictures show: the keyboard split at C3 in the main window, and the
+// delayed lead's processor B in the processor editor.
+constexpr int kMainWindowPatch = 20;
+constexpr int kProcessorPatch = 4;
+
+bool SheetPage(const QString& picture) {
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("sheet.pdf"));
+    QFile file(pdf);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(PatchSheet::Pdf(Patches, QPageSize(QPageSize::A4)));
+    file.close();
+    QString base = picture;
+    base.chop(4); // pdftoppm adds ".png"
+    return QProcess::execute(QStringLiteral("pdftoppm"),
+                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("90"),
+                              QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                              QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base}) == 0;
 }
 
 } // namespace
@@ -74,14 +52,37 @@ void SamplePatch() {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    const QDir demo(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QUELM_DEMO_DIR));
+    for (const char* name : {"studio.syx", "studio.dat"}) {
+        if (!demo.exists(QLatin1String(name))) {
+            std::fprintf(stderr, "window-pictures: no %s in %s\n", name,
+                         qPrintable(demo.absolutePath()));
+            return 1;
+        }
+    }
     CreateApplicationWindows();
     Form1->show();
     Form1->grab().save(out.filePath(QStringLiteral("main-window-empty.png")));
-    SamplePatch();
-    Form1->ShowCurrentPatch();
+
+    Form1->OpenFile(demo.filePath(QStringLiteral("studio.dat")));
+    Form1->OpenFile(demo.filePath(QStringLiteral("studio.syx")));
+    Form1->GoToPatch(kMainWindowPatch);
     Form1->clientArea()->repaint();
     Form1->grab().save(out.filePath(QStringLiteral("main-window.png")));
-    Form1->findChild<QPushButton*>(QStringLiteral("EditProcButtonA"))->click();
+
+    Form1->PatchList1Click();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* list = qobject_cast<PatchListWindow*>(window)) {
+            list->resize(900, 560);
+            list->grab().save(out.filePath(QStringLiteral("patch-list.png")));
+            list->close();
+        }
+    }
+    if (!SheetPage(out.filePath(QStringLiteral("patch-sheet.png"))))
+        std::fprintf(stderr, "window-pictures: no patch sheet picture (is pdftoppm there?)\n");
+
+    Form1->GoToPatch(kProcessorPatch);
+    Form1->findChild<QPushButton*>(QStringLiteral("EditProcButtonB"))->click();
     ProcForm->grab().save(out.filePath(QStringLiteral("processor-editor.png")));
     ProcForm->LoadBlock(ProcessorBlock());
     ProcForm->grab().save(out.filePath(QStringLiteral("processor-editor-empty.png")));
