@@ -677,30 +677,48 @@ class MidiCommandsTest : public QObject {
         QVERIFY(Errors().isEmpty());
     }
 
-    // On JACK the server takes the dump whole at once: the progress offers Close, says that
-    // closing does not stop the dump, and closing sends nothing more.
+    // Once the transport has the whole dump (JACK takes it whole at once, ALSA the last piece)
+    // the progress offers Close instead of Cancel and says that closing does not stop the
+    // dump; closing sends nothing more. Before that, in pieces, it offers Cancel.
+    void aDumpHandedOverWholeOffersCloseNotCancel_data() {
+        QTest::addColumn<bool>("jack");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("JACK, whole") << true << 0 << QStringLiteral("The JACK server");
+        // 3000 bytes go first (0.96 s on the wire), the other 1158 once they are carried.
+        QTest::newRow("ALSA, two pieces") << false << 3000 << QStringLiteral("The ALSA sequencer");
+    }
     void aDumpHandedOverWholeOffersCloseNotCancel() {
+        QFETCH(bool, jack);
+        QFETCH(int, pieceSize);
+        QFETCH(QString, holder);
         FakeMidiTransport* midi = InstallFakeMidi();
-        midi->destinations = {Jack("patchbay:in")};
-        midi->pieceSize = 0;
+        midi->destinations = {jack ? Jack("patchbay:in") : Alsa("UM-ONE:UM-ONE MIDI 1")};
+        midi->pieceSize = size_t(pieceSize);
         QTest::keyClick(Form1, Qt::Key_F10);
         PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(Shown("SendProgress"), 1000);
         QDialog* progress = Shown("SendProgress");
+        if (pieceSize > 0) {
+            QCOMPARE(midi->SentBytes().size(), qsizetype(pieceSize));
+            QVERIFY(Control<QPushButton>(progress, "CancelButton")->isVisible());
+            QVERIFY(!progress->findChild<QPushButton*>(QStringLiteral("CloseButton")));
+            QTRY_COMPARE_WITH_TIMEOUT(midi->SentBytes().size(), qsizetype(4158), 2000);
+            QVERIFY(Shown("SendProgress")); // the wire still carries the last piece
+        }
         QVERIFY(!progress->findChild<QPushButton*>(QStringLiteral("CancelButton")));
         auto* close = Control<QPushButton>(progress, "CloseButton");
         QVERIFY(close->isVisible());
         QCOMPARE(close->text(), QStringLiteral("Close"));
-        QVERIFY2(Control<QLabel>(progress, "ProgressText")
-                     ->text()
-                     .endsWith(QStringLiteral("The JACK server has the whole dump; closing this "
-                                              "window does not stop it.")),
-                 qPrintable(Control<QLabel>(progress, "ProgressText")->text()));
+        const QString text = Control<QLabel>(progress, "ProgressText")->text();
+        QVERIFY2(text.endsWith(holder + QStringLiteral(" has the whole dump; closing this "
+                                                       "window does not stop it.")),
+                 qPrintable(text));
         QTest::mouseClick(close, Qt::LeftButton);
         QTRY_VERIFY(!Shown("SendProgress"));
         QTest::qWait(100);
-        QCOMPARE(midi->pieces.size(), qsizetype(1)); // the dump whole, and no F7 after it
-        QCOMPARE(midi->pieces[0].size(), qsizetype(4158));
+        QCOMPARE(midi->SentBytes().size(), qsizetype(4158)); // the dump, and no F7 after it
+        QCOMPARE(midi->pieces.size(), qsizetype(pieceSize > 0 ? 2 : 1));
         QVERIFY(Errors().isEmpty());
     }
 
