@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -68,9 +69,10 @@ snd_seq_t* OpenClient(const std::string& name, int direction) {
 
 } // namespace
 
-std::unique_ptr<AlsaMidi> AlsaMidi::Open(const std::string& clientName) {
+std::unique_ptr<AlsaMidi> AlsaMidi::Open(const std::string& clientName, Failure failed) {
     snd_lib_error_set_handler(Quiet);
     std::unique_ptr<AlsaMidi> alsa(new AlsaMidi);
+    alsa->failed_ = std::move(failed);
     alsa->out_ = OpenClient(clientName, SND_SEQ_OPEN_OUTPUT);
     alsa->in_ = OpenClient(clientName, SND_SEQ_OPEN_INPUT);
     if (!alsa->out_ || !alsa->in_)
@@ -81,13 +83,23 @@ std::unique_ptr<AlsaMidi> AlsaMidi::Open(const std::string& clientName) {
     alsa->inPort_ = snd_seq_create_simple_port(
         alsa->in_, "in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    if (alsa->outPort_ < 0 || alsa->inPort_ < 0 || pipe(alsa->wake_) != 0)
+    // The sequencer announces on its system port every client and port that comes or
+    // goes and every connection made or removed; this port, which no one else sees, hears it.
+    alsa->announcePort_ = snd_seq_create_simple_port(
+        alsa->in_, "announcements", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+        SND_SEQ_PORT_TYPE_APPLICATION);
+    if (alsa->outPort_ < 0 || alsa->inPort_ < 0 || alsa->announcePort_ < 0 ||
+        snd_seq_connect_from(alsa->in_, alsa->announcePort_, SND_SEQ_CLIENT_SYSTEM,
+                             SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0 ||
+        pipe(alsa->wake_) != 0)
         return nullptr;
+    alsa->watching_ = true;
+    alsa->watcher_ = std::thread([raw = alsa.get()] { raw->Watch(); });
     return alsa;
 }
 
 AlsaMidi::~AlsaMidi() {
-    StopListening();
+    StopWatching();
     if (out_)
         snd_seq_close(out_);
     if (in_)
@@ -111,9 +123,13 @@ void AlsaMidi::ConnectOutput(const std::string& port) {
     const Address to = Find(out_, snd_seq_client_id(in_), true, port);
     if (to.client < 0)
         Fail(port, "the port is not there any more.");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (to.client == destClient_ && to.port == destPort_ && outputFailure_.empty())
+        return; // still connected there
     if (destClient_ >= 0)
         snd_seq_disconnect_to(out_, outPort_, destClient_, destPort_);
     destClient_ = destPort_ = -1;
+    destination_.clear();
     const int result = snd_seq_connect_to(out_, outPort_, to.client, to.port);
     if (result < 0)
         Fail(port, std::string("the editor's output could not be connected to it: ") +
@@ -121,9 +137,17 @@ void AlsaMidi::ConnectOutput(const std::string& port) {
     destClient_ = to.client;
     destPort_ = to.port;
     destination_ = port;
+    outputFailure_.clear();
 }
 
 void AlsaMidi::Send(const uint8_t* data, size_t size) {
+    std::string port;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!outputFailure_.empty())
+            throw MidiError(outputFailure_);
+        port = destination_;
+    }
     snd_seq_event_t event;
     snd_seq_ev_clear(&event);
     event.source.port = static_cast<unsigned char>(outPort_);
@@ -134,48 +158,143 @@ void AlsaMidi::Send(const uint8_t* data, size_t size) {
     if (result >= 0)
         result = snd_seq_drain_output(out_);
     if (result < 0)
-        Fail(destination_, std::string("sending failed: ") + snd_strerror(result) + ".");
+        Fail(port, std::string("sending failed: ") + snd_strerror(result) + ".");
 }
 
 void AlsaMidi::ConnectInput(const std::string& port, Receiver receiver) {
-    StopListening();
+    DisconnectInput();
     const Address from = Find(in_, snd_seq_client_id(out_), false, port);
     if (from.client < 0)
         Fail(port, "the port is not there any more.");
-    if (sourceClient_ >= 0)
-        snd_seq_disconnect_from(in_, inPort_, sourceClient_, sourcePort_);
-    sourceClient_ = sourcePort_ = -1;
     const int result = snd_seq_connect_from(in_, inPort_, from.client, from.port);
     if (result < 0)
         Fail(port, std::string("it could not be connected to the editor's input: ") +
                        snd_strerror(result) + ".");
+    std::lock_guard<std::mutex> lock(mutex_);
     sourceClient_ = from.client;
     sourcePort_ = from.port;
-    snd_seq_drop_input(in_);
+    source_ = port;
     receiver_ = std::move(receiver);
     listening_ = true;
-    listener_ = std::thread([this] { Listen(); });
 }
 
 void AlsaMidi::DisconnectInput() {
-    StopListening();
-    if (sourceClient_ >= 0)
-        snd_seq_disconnect_from(in_, inPort_, sourceClient_, sourcePort_);
-    sourceClient_ = sourcePort_ = -1;
+    int client = -1, port = -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        listening_ = false;
+        receiver_ = nullptr;
+        client = std::exchange(sourceClient_, -1);
+        port = std::exchange(sourcePort_, -1);
+        source_.clear();
+    }
+    if (client >= 0)
+        snd_seq_disconnect_from(in_, inPort_, client, port);
 }
 
-void AlsaMidi::StopListening() {
-    if (!listener_.joinable())
+void AlsaMidi::StopWatching() {
+    if (!watcher_.joinable())
         return;
-    listening_ = false;
+    watching_ = false;
     const char stop = 0;
     [[maybe_unused]] const ssize_t written = write(wake_[1], &stop, 1);
-    listener_.join();
-    char drained; // the byte written above; the listener only looked at it
-    [[maybe_unused]] const ssize_t read_ = read(wake_[0], &drained, 1);
+    watcher_.join();
 }
 
-void AlsaMidi::Listen() {
+std::string AlsaMidi::WhatHappened(const std::string& port, int client, int portId, bool output) {
+    const std::string name = "ALSA port \"" + port + "\"";
+    snd_seq_client_info_t* clientInfo;
+    snd_seq_client_info_alloca(&clientInfo);
+    if (snd_seq_get_any_client_info(in_, client, clientInfo) < 0)
+        return name + " is not there any more: its program or device left the sequencer.";
+    snd_seq_port_info_t* portInfo;
+    snd_seq_port_info_alloca(&portInfo);
+    if (snd_seq_get_any_port_info(in_, client, portId, portInfo) < 0)
+        return name + " is not there any more.";
+    // Still there: the editor may have connected it again meanwhile.
+    snd_seq_port_subscribe_t* subscription;
+    snd_seq_port_subscribe_alloca(&subscription);
+    snd_seq_addr_t editor{}, other{};
+    editor.client = static_cast<unsigned char>(snd_seq_client_id(output ? out_ : in_));
+    editor.port = static_cast<unsigned char>(output ? outPort_ : inPort_);
+    other.client = static_cast<unsigned char>(client);
+    other.port = static_cast<unsigned char>(portId);
+    snd_seq_port_subscribe_set_sender(subscription, output ? &editor : &other);
+    snd_seq_port_subscribe_set_dest(subscription, output ? &other : &editor);
+    if (snd_seq_get_port_subscription(in_, subscription) == 0)
+        return {};
+    return name + " was disconnected from the editor.";
+}
+
+void AlsaMidi::Announced(const snd_seq_event_t& event) {
+    // Which address the announcement is about; a removed connection is about its far end.
+    int client = -1, port = -1;
+    switch (event.type) {
+    case SND_SEQ_EVENT_CLIENT_EXIT:
+        client = event.data.addr.client;
+        break;
+    case SND_SEQ_EVENT_PORT_EXIT:
+        client = event.data.addr.client;
+        port = event.data.addr.port;
+        break;
+    case SND_SEQ_EVENT_PORT_UNSUBSCRIBED:
+        break;
+    default:
+        return;
+    }
+    const int outClient = snd_seq_client_id(out_);
+    const int inClient = snd_seq_client_id(in_);
+    const auto concerns = [&](bool output, int atClient, int atPort) {
+        if (atClient < 0)
+            return false;
+        if (event.type != SND_SEQ_EVENT_PORT_UNSUBSCRIBED)
+            return client == atClient && (port < 0 || port == atPort);
+        const snd_seq_connect_t& c = event.data.connect;
+        return output ? c.sender.client == outClient && c.sender.port == outPort_ &&
+                            c.dest.client == atClient && c.dest.port == atPort
+                      : c.dest.client == inClient && c.dest.port == inPort_ &&
+                            c.sender.client == atClient && c.sender.port == atPort;
+    };
+    for (const bool output : {true, false}) {
+        std::string name;
+        int atClient = -1, atPort = -1;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (output && outputFailure_.empty()) {
+                name = destination_;
+                atClient = destClient_;
+                atPort = destPort_;
+            } else if (!output && listening_) {
+                name = source_;
+                atClient = sourceClient_;
+                atPort = sourcePort_;
+            }
+        }
+        if (!concerns(output, atClient, atPort))
+            continue;
+        const std::string what = WhatHappened(name, atClient, atPort, output);
+        if (what.empty())
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (output) {
+                if (destClient_ != atClient || destPort_ != atPort || !outputFailure_.empty())
+                    continue; // chosen again meanwhile
+                outputFailure_ = what;
+            } else {
+                if (sourceClient_ != atClient || sourcePort_ != atPort || !listening_)
+                    continue;
+                listening_ = false;
+                receiver_ = nullptr;
+                sourceClient_ = sourcePort_ = -1;
+                source_.clear();
+            }
+        }
+        failed_(output, what);
+    }
+}
+
+void AlsaMidi::Watch() {
     snd_seq_nonblock(in_, 1);
     snd_midi_event_t* decoder = nullptr;
     if (snd_midi_event_new(16, &decoder) < 0)
@@ -186,13 +305,21 @@ void AlsaMidi::Listen() {
     snd_seq_poll_descriptors(in_, fds.data() + 1, static_cast<unsigned>(count), POLLIN);
     fds[0] = {wake_[0], POLLIN, 0};
     uint8_t bytes[16];
-    while (listening_) {
+    while (watching_) {
         if (poll(fds.data(), fds.size(), -1) < 0)
             continue;
         if (fds[0].revents & POLLIN)
             break;
         snd_seq_event_t* event = nullptr;
         while (snd_seq_event_input(in_, &event) >= 0 && event) {
+            if (event->dest.port == announcePort_) {
+                Announced(*event);
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!listening_ || !receiver_ || event->source.client != sourceClient_ ||
+                event->source.port != sourcePort_)
+                continue; // left over from a source given up
             if (event->type == SND_SEQ_EVENT_SYSEX) {
                 receiver_(static_cast<const uint8_t*>(event->data.ext.ptr), event->data.ext.len);
                 continue;

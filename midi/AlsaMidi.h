@@ -2,28 +2,35 @@
 // The editor's clients on the ALSA sequencer: one to send, one to listen, each with one
 // port. A SysEx message goes out in pieces (ALSA's hardware ports buffer 4096 bytes and
 // drop what does not fit), each piece one event, drained to the kernel at once. What
-// arrives is turned back into MIDI bytes and handed, in order, to a function on a listener
-// thread of its own.
+// arrives is turned back into MIDI bytes and handed, in order, to a function on a watching
+// thread of its own. The same thread follows the sequencer's announcements and reports at
+// once when the chosen destination or source goes (its port or its client ends) or is
+// disconnected from the editor.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 typedef struct _snd_seq snd_seq_t;
+typedef struct snd_seq_event snd_seq_event_t;
 
 class AlsaMidi {
   public:
     using Receiver = std::function<void(const uint8_t* data, size_t size)>;
+    // Called on the watching thread: output, the destination failed, else the source; the
+    // message names the port and says what happened.
+    using Failure = std::function<void(bool output, const std::string& message)>;
     static constexpr size_t kPieceSize = 256;
 
     // Returns null when there is no sequencer (no /dev/snd/seq). ALSA's own complaints
     // never reach standard error.
-    static std::unique_ptr<AlsaMidi> Open(const std::string& clientName);
+    static std::unique_ptr<AlsaMidi> Open(const std::string& clientName, Failure failed);
     ~AlsaMidi();
     AlsaMidi(const AlsaMidi&) = delete;
     AlsaMidi& operator=(const AlsaMidi&) = delete;
@@ -42,18 +49,30 @@ class AlsaMidi {
 
   private:
     AlsaMidi() = default;
-    void Listen();
-    void StopListening();
+    void Watch();
+    void StopWatching();
+    // An announcement of the sequencer: a client or port ended, a connection was removed.
+    void Announced(const snd_seq_event_t& event);
+    // What became of the port at that address, which was connected to the editor.
+    std::string WhatHappened(const std::string& port, int client, int portId, bool output);
 
     snd_seq_t* out_ = nullptr;
     snd_seq_t* in_ = nullptr;
     int outPort_ = -1;
     int inPort_ = -1;
+    int announcePort_ = -1;
+    int wake_[2] = {-1, -1}; // a pipe that ends the watcher's poll
+    std::atomic<bool> watching_{false};
+    std::thread watcher_;
+    Failure failed_;
+
+    // The chosen ports, shared with the watcher; a failure is reported once.
+    std::mutex mutex_;
     int destClient_ = -1, destPort_ = -1;
     int sourceClient_ = -1, sourcePort_ = -1;
     std::string destination_;
-    int wake_[2] = {-1, -1}; // a pipe that ends the listener's poll
-    std::atomic<bool> listening_{false};
-    std::thread listener_;
+    std::string source_;
+    std::string outputFailure_; // raised by Send until the output is connected again
+    bool listening_ = false;
     Receiver receiver_;
 };

@@ -6,21 +6,111 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <thread>
+#include <ctime>
+#include <deque>
+#include <utility>
+
+using Clock = JackMidi::Clock;
+
+// Runs calls one after another on a thread of its own; the caller waits for each at most
+// a time limit. The thread is detached: it ends once its owner is gone and the last call
+// has returned, however late the server lets that be, and the calls keep alive what they
+// use.
+class JackCallThread {
+  public:
+    JackCallThread() : state_(std::make_shared<State>()) {
+        std::thread([state = state_] { Run(*state); }).detach();
+    }
+    ~JackCallThread() {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->ending = true;
+        state_->wake.notify_all();
+    }
+    JackCallThread(const JackCallThread&) = delete;
+    JackCallThread& operator=(const JackCallThread&) = delete;
+
+    // Runs the call when the thread gets to it, without waiting for it.
+    void Post(std::function<void()> call) {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->calls.push_back(std::move(call));
+        state_->wake.notify_all();
+    }
+
+    // False when the call had not returned by the limit; it still runs to its end.
+    bool Run(std::function<void()> call, Clock::duration limit) {
+        auto done = std::make_shared<Done>();
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->calls.push_back([call = std::move(call), done] {
+                call();
+                std::lock_guard<std::mutex> doneLock(done->mutex);
+                done->finished = true;
+                done->wake.notify_all();
+            });
+            state_->wake.notify_all();
+        }
+        std::unique_lock<std::mutex> lock(done->mutex);
+        return done->wake.wait_for(lock, limit, [&] { return done->finished; });
+    }
+
+  private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> calls;
+        bool ending = false;
+    };
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool finished = false;
+    };
+
+    static void Run(State& state) {
+        for (;;) {
+            std::function<void()> call;
+            {
+                std::unique_lock<std::mutex> lock(state.mutex);
+                state.wake.wait(lock, [&] { return state.ending || !state.calls.empty(); });
+                if (state.calls.empty())
+                    return;
+                call = std::move(state.calls.front());
+                state.calls.pop_front();
+            }
+            call();
+            call = nullptr; // may drop the last hold on the client, outside the lock
+        }
+    }
+
+    std::shared_ptr<State> state_;
+};
 
 namespace {
 
 constexpr size_t kRingSize = 1 << 17; // room for many dumps either way
+constexpr auto kCloseLimit = std::chrono::milliseconds(1000);
+constexpr auto kWatchTick = std::chrono::milliseconds(100);
 using Length = uint32_t;
 
 void Quiet(const char*) {}
 
-[[noreturn]] void Fail(const std::string& port, const std::string& what) {
-    throw MidiError("JACK port \"" + port + "\": " + what);
+std::string Quoted(const std::string& port) {
+    return "JACK port \"" + port + "\"";
 }
+
+[[noreturn]] void Fail(const std::string& port, const std::string& what) {
+    throw MidiError(Quoted(port) + ": " + what);
+}
+
+const char kStopped[] = "The JACK server stopped.";
+// Openings given up on that have not returned yet: while there is one, the server is not
+// asked again.
+std::atomic<int> stuckOpenings{0};
+const char kNotAnswering[] = "The JACK server is not answering (stopped or hung).";
 
 // Writes one length-prefixed message into the ring, or nothing when it does not fit.
 bool PutMessage(jack_ringbuffer_t* ring, const uint8_t* data, size_t size) {
@@ -45,47 +135,157 @@ size_t PeekMessage(jack_ringbuffer_t* ring) {
 
 } // namespace
 
-std::unique_ptr<JackMidi> JackMidi::Open(const std::string& clientName) {
+JackMidi::JackMidi() : calls_(std::make_unique<JackCallThread>()) {}
+
+std::shared_ptr<JackMidi> JackMidi::Open(const std::string& clientName, Events events,
+                                         std::string& trouble) {
     jack_set_error_function(Quiet);
     jack_set_info_function(Quiet);
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
-    if (!client)
+    if (stuckOpenings > 0) {
+        trouble = kNotAnswering;
         return nullptr;
-    std::unique_ptr<JackMidi> jack(new JackMidi);
-    jack->client_ = client;
-    jack->out_ = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    jack->in_ = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    }
+    std::shared_ptr<JackMidi> jack(new JackMidi);
+    jack->events_ = std::move(events);
     jack->outRing_ = jack_ringbuffer_create(kRingSize);
     jack->inRing_ = jack_ringbuffer_create(kRingSize);
-    jack->semaphoreReady_ = sem_init(&jack->arrived_, 0, 0) == 0;
-    if (!jack->out_ || !jack->in_ || !jack->outRing_ || !jack->inRing_ || !jack->semaphoreReady_)
+    jack->semaphoreReady_ = sem_init(&jack->wake_, 0, 0) == 0;
+    if (!jack->outRing_ || !jack->inRing_ || !jack->semaphoreReady_) {
+        trouble = "The editor could not set up its JACK client.";
         return nullptr;
-    jack_set_process_callback(client, &JackMidi::Process, jack.get());
-    jack_on_shutdown(client, &JackMidi::Shutdown, jack.get());
-    if (jack_activate(client) != 0)
+    }
+
+    // 0 while opening, 1 once open in time, 2 once the caller gave up: then the opening
+    // closes what it opened when it returns at last.
+    auto state = std::make_shared<std::atomic<int>>(0);
+    const bool inTime = jack->calls_->Run(
+        [jack, clientName, state] {
+            jack_client_t* client =
+                jack_client_open(clientName.c_str(), JackNoStartServer, nullptr);
+            const auto settle = [&] {
+                int opening = 0;
+                if (state->compare_exchange_strong(opening, 1))
+                    return true;
+                --stuckOpenings;
+                return false;
+            };
+            if (!client) {
+                settle();
+                return;
+            }
+            jack->out_ =
+                jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+            jack->in_ =
+                jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+            jack_set_process_callback(client, &JackMidi::Process, jack.get());
+            jack_on_info_shutdown(client, &JackMidi::Shutdown, jack.get());
+            jack_set_port_registration_callback(
+                client, [](jack_port_id_t, int, void* self) { GraphChanged(self); }, jack.get());
+            jack_set_port_connect_callback(
+                client, [](jack_port_id_t, jack_port_id_t, int, void* self) { GraphChanged(self); },
+                jack.get());
+            if (!jack->out_ || !jack->in_ || jack_activate(client) != 0) {
+                jack_client_close(client);
+                settle();
+                return;
+            }
+            jack->ownPrefix_ = std::string(jack_get_client_name(client)) + ":";
+            if (!settle()) {
+                jack_deactivate(client);
+                jack_client_close(client);
+                return;
+            }
+            jack->client_ = client;
+            jack->alive_ = true;
+        },
+        kCallLimit);
+    ++stuckOpenings; // taken back below, or by the opening when it returns at last
+    int opening = 0;
+    if (!inTime && state->compare_exchange_strong(opening, 2)) {
+        trouble = kNotAnswering;
         return nullptr;
-    jack->alive_ = true;
+    }
+    --stuckOpenings;
+    if (!jack->client_) {
+        trouble = "No JACK server is running.";
+        return nullptr;
+    }
+    jack->watching_ = true;
+    jack->watcher_ = std::thread([raw = jack.get()] { raw->Watch(); });
     return jack;
 }
 
-JackMidi::~JackMidi() {
-    StopListening();
-    if (client_) {
-        jack_deactivate(client_);
-        jack_client_close(client_);
+void JackMidi::Close(std::shared_ptr<JackMidi> jack) {
+    if (!jack)
+        return;
+    const auto deadline = Clock::now() + kCloseLimit;
+    // A message handed over is the server's to take before the client goes.
+    jack->WaitForOutputDrained(deadline);
+    jack->StopWatching();
+    jack->listening_ = false;
+    if (!jack->Usable()) {
+        // A client whose server went is closed without deactivating, which would crash, and
+        // before a new one opens: the JACK library's clients in one program share the
+        // server's tables, and a new client would see the old server's while this one is
+        // open. A client of a server that does not answer is closed when the server lets it.
+        jack->calls_->Run(
+            [jack] {
+                if (jack->client_)
+                    jack_client_close(std::exchange(jack->client_, nullptr));
+            },
+            jack->alive_ ? Clock::duration::zero() : Clock::duration(kCloseLimit));
+        return;
     }
+    const auto left = std::max<Clock::duration>(deadline - Clock::now(), kCloseLimit / 2);
+    jack->calls_->Run(
+        [jack] {
+            jack_client_t* client = std::exchange(jack->client_, nullptr);
+            jack_deactivate(client);
+            jack_client_close(client);
+        },
+        left);
+}
+
+JackMidi::~JackMidi() {
+    StopWatching();
+    // Only a client that was never handed out is still open here; nothing waits on it.
+    if (client_)
+        jack_client_close(client_);
     if (outRing_)
         jack_ringbuffer_free(outRing_);
     if (inRing_)
         jack_ringbuffer_free(inRing_);
     if (semaphoreReady_)
-        sem_destroy(&arrived_);
+        sem_destroy(&wake_);
+}
+
+std::string JackMidi::Trouble() const {
+    if (!alive_)
+        return kStopped;
+    if (stalled_)
+        return kNotAnswering;
+    return {};
+}
+
+bool JackMidi::Call(std::function<void()> call) {
+    if (!Usable())
+        return false;
+    if (calls_->Run(std::move(call), kCallLimit))
+        return true;
+    stalled_ = true;
+    sem_post(&wake_); // the watcher reports it to what is open
+    return false;
+}
+
+void JackMidi::NotAnswering(const std::string& port) {
+    throw MidiError(std::string(stalled_ ? kNotAnswering : kStopped) + " " + Quoted(port) +
+                    " cannot be reached.");
 }
 
 int JackMidi::Process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<JackMidi*>(arg);
     ++self->periods_;
+    bool news = false;
 
     void* out = jack_port_get_buffer(self->out_, frames);
     jack_midi_clear_buffer(out);
@@ -95,136 +295,337 @@ int JackMidi::Process(jack_nframes_t frames, void* arg) {
             // Nothing else in this period and still no room: it will never fit.
             if (jack_midi_get_event_count(out) == 0) {
                 jack_ringbuffer_read_advance(self->outRing_, sizeof(Length) + length);
+                self->droppedSize_ = length;
                 ++self->dropped_;
+                news = true;
             }
             break;
         }
         jack_ringbuffer_read_advance(self->outRing_, sizeof(Length));
         jack_ringbuffer_read(self->outRing_, reinterpret_cast<char*>(event), length);
+        self->takenBytes_ += length;
+        news = true;
     }
 
     if (self->listening_) {
         void* in = jack_port_get_buffer(self->in_, frames);
         const jack_nframes_t count = jack_midi_get_event_count(in);
-        bool any = false;
         for (jack_nframes_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, in, i) != 0)
                 continue;
+            // What does not fit is lost, as on a full MIDI input; the rest comes in order.
             if (PutMessage(self->inRing_, event.buffer, event.size))
-                any = true;
+                news = true;
             else
                 ++self->lost_;
         }
-        if (any)
-            sem_post(&self->arrived_);
     }
+    if (news)
+        sem_post(&self->wake_);
     return 0;
 }
 
-void JackMidi::Shutdown(void* arg) {
+void JackMidi::Shutdown(jack_status_t, const char*, void* arg) {
     auto* self = static_cast<JackMidi*>(arg);
     self->alive_ = false;
-    sem_post(&self->arrived_);
+    sem_post(&self->wake_);
 }
 
-std::vector<std::string> JackMidi::Ports(bool destinations) const {
-    std::vector<std::string> names;
-    if (!alive_)
-        return names;
-    const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE,
-                                        destinations ? JackPortIsInput : JackPortIsOutput);
-    const std::string own = std::string(jack_get_client_name(client_)) + ":";
-    for (const char** p = ports; p && *p; ++p)
-        if (std::strncmp(*p, own.c_str(), own.size()) != 0)
-            names.emplace_back(*p);
-    jack_free(ports);
-    return names;
+void JackMidi::GraphChanged(void* arg) {
+    auto* self = static_cast<JackMidi*>(arg);
+    self->graphChanged_ = true;
+    sem_post(&self->wake_);
+}
+
+std::vector<std::string> JackMidi::Ports(bool destinations) {
+    auto names = std::make_shared<std::vector<std::string>>();
+    if (!Call([this, names, destinations] {
+            const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                                destinations ? JackPortIsInput : JackPortIsOutput);
+            for (const char** p = ports; p && *p; ++p)
+                if (std::strncmp(*p, ownPrefix_.c_str(), ownPrefix_.size()) != 0)
+                    names->emplace_back(*p);
+            jack_free(ports);
+        }))
+        return {};
+    return *names;
 }
 
 void JackMidi::ConnectOutput(const std::string& port) {
-    if (!alive_)
-        Fail(port, "the JACK server has stopped.");
-    if (!jack_port_by_name(client_, port.c_str()))
-        Fail(port, "the port is not there any more.");
-    if (jack_port_connected_to(out_, port.c_str()))
-        return;
-    // What was handed over for the port before goes there, not to this one.
-    WaitForOutputDrained();
-    jack_port_disconnect(client_, out_);
-    const int result = jack_connect(client_, jack_port_name(out_), port.c_str());
-    if (result != 0 && result != EEXIST)
+    auto found = std::make_shared<int>(0); // 1: connected, -1: no such port, other: error
+    const bool answered = Call([this, port, found] {
+        if (!jack_port_by_name(client_, port.c_str())) {
+            *found = -1;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (destination_ == port && outputFailure_.empty() &&
+                jack_port_connected_to(out_, port.c_str())) {
+                *found = 1;
+                return;
+            }
+            destination_.clear();
+            ++outputGeneration_;
+        }
+        const auto deadline = Clock::now() + kCallLimit / 2;
+        // What was handed over for the port before goes there, not to this one.
+        WaitForOutputDrained(deadline);
+        jack_port_disconnect(client_, out_);
+        const int result = jack_connect(client_, jack_port_name(out_), port.c_str());
+        if (result != 0 && result != EEXIST) {
+            *found = result;
+            return;
+        }
+        // The server takes the connection into its graph at the start of a period; a
+        // message handed over in a period that had already begun would go nowhere.
+        WaitForPeriods(2, deadline + kCallLimit / 4);
+        std::lock_guard<std::mutex> lock(mutex_);
+        destination_ = port;
+        outputFailure_.clear();
+        ++outputGeneration_;
+        *found = 1;
+    });
+    if (!answered)
+        NotAnswering(port);
+    if (*found == -1)
+        throw MidiError(Quoted(port) + " is not there any more.");
+    if (*found != 1)
         Fail(port, "the editor's output could not be connected to it.");
-    // The server takes the connection into its graph at the start of a period; a message
-    // handed over in a period that had already begun would go nowhere.
-    WaitForPeriods(2);
-}
-
-void JackMidi::WaitForOutputDrained() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (alive_ && jack_ringbuffer_read_space(outRing_) > 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-void JackMidi::WaitForPeriods(uint64_t periods) {
-    const uint64_t until = periods_ + periods;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (alive_ && periods_ < until && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void JackMidi::Send(const uint8_t* data, size_t size) {
-    if (!alive_)
-        Fail("", "the JACK server has stopped.");
+    std::string failure;
+    std::string port;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure = outputFailure_;
+        port = destination_;
+    }
+    if (!failure.empty())
+        throw MidiError(failure);
+    if (!Usable())
+        NotAnswering(port);
     if (!PutMessage(outRing_, data, size))
-        throw MidiError("JACK: the editor's output is full; the message was not sent.");
+        Fail(port, "the editor's output is full; the message was not sent.");
 }
 
-void JackMidi::ConnectInput(const std::string& port, Receiver receiver) {
-    StopListening();
-    if (!alive_)
-        Fail(port, "the JACK server has stopped.");
-    if (!jack_port_by_name(client_, port.c_str()))
-        Fail(port, "the port is not there any more.");
-    jack_port_disconnect(client_, in_);
-    const int result = jack_connect(client_, port.c_str(), jack_port_name(in_));
-    if (result != 0 && result != EEXIST)
+void JackMidi::ConnectInput(const std::string& port) {
+    DisconnectInput();
+    auto found = std::make_shared<int>(0);
+    const bool answered = Call([this, port, found] {
+        if (!jack_port_by_name(client_, port.c_str())) {
+            *found = -1;
+            return;
+        }
+        const int result = jack_connect(client_, port.c_str(), jack_port_name(in_));
+        if (result != 0 && result != EEXIST) {
+            *found = result;
+            return;
+        }
+        *found = 1;
+    });
+    if (!answered)
+        NotAnswering(port);
+    if (*found == -1)
+        throw MidiError(Quoted(port) + " is not there any more.");
+    if (*found != 1)
         Fail(port, "it could not be connected to the editor's input.");
-    inputPort_ = port;
-    receiver_ = std::move(receiver);
-    jack_ringbuffer_read_advance(inRing_, jack_ringbuffer_read_space(inRing_)); // old news
-    lost_ = 0;
-    listening_ = true;
-    listener_ = std::thread([this] { Listen(); });
+    {
+        std::lock_guard<std::mutex> lock(inputMutex_);
+        jack_ringbuffer_read_advance(inRing_, jack_ringbuffer_read_space(inRing_)); // old news
+        lost_ = 0;
+        listening_ = true;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    source_ = port;
+    ++inputGeneration_;
 }
 
 void JackMidi::DisconnectInput() {
-    StopListening();
-    if (alive_)
-        jack_port_disconnect(client_, in_);
+    {
+        std::lock_guard<std::mutex> lock(inputMutex_);
+        listening_ = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        source_.clear();
+        ++inputGeneration_;
+    }
+    Call([this] { jack_port_disconnect(client_, in_); });
 }
 
-void JackMidi::StopListening() {
-    if (!listener_.joinable())
+void JackMidi::WaitForOutputDrained(Clock::time_point deadline) {
+    while (Usable() && jack_ringbuffer_read_space(outRing_) > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void JackMidi::WaitForPeriods(uint64_t periods, Clock::time_point deadline) {
+    const uint64_t until = periods_ + periods;
+    while (Usable() && periods_ < until && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void JackMidi::StopWatching() {
+    if (!watcher_.joinable())
         return;
-    listening_ = false;
-    sem_post(&arrived_);
-    listener_.join();
+    watching_ = false;
+    sem_post(&wake_);
+    watcher_.join();
 }
 
-void JackMidi::Listen() {
+void JackMidi::Watch() {
     std::vector<uint8_t> message;
-    for (;;) {
-        while (sem_wait(&arrived_) != 0 && errno == EINTR) {
+    uint64_t lastPeriods = periods_;
+    Clock::time_point lastPeriodSeen = Clock::now();
+    Clock::time_point lastPortCheck = Clock::now();
+    bool closing = false;
+    while (watching_) {
+        timespec until{};
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += std::chrono::nanoseconds(kWatchTick).count();
+        until.tv_sec += until.tv_nsec / 1'000'000'000;
+        until.tv_nsec %= 1'000'000'000;
+        while (sem_timedwait(&wake_, &until) != 0 && errno == EINTR) {
         }
-        if (!listening_ || !alive_)
+        if (!watching_)
             return;
-        while (const size_t length = PeekMessage(inRing_)) {
-            message.resize(length);
-            jack_ringbuffer_read_advance(inRing_, sizeof(Length));
-            jack_ringbuffer_read(inRing_, reinterpret_cast<char*>(message.data()), length);
-            receiver_(message.data(), message.size());
+
+        if (const size_t taken = takenBytes_.exchange(0))
+            events_.taken(taken);
+        {
+            std::lock_guard<std::mutex> lock(inputMutex_);
+            while (listening_) {
+                const size_t length = PeekMessage(inRing_);
+                if (length == 0)
+                    break;
+                message.resize(length);
+                jack_ringbuffer_read_advance(inRing_, sizeof(Length));
+                jack_ringbuffer_read(inRing_, reinterpret_cast<char*>(message.data()), length);
+                events_.received(message.data(), message.size());
+            }
+        }
+
+        const Clock::time_point now = Clock::now();
+        if (periods_ != lastPeriods) {
+            lastPeriods = periods_;
+            lastPeriodSeen = now;
+        } else if (alive_ && now - lastPeriodSeen > kStallLimit) {
+            stalled_ = true;
+        }
+        if (!Usable()) {
+            Report(Trouble());
+            if (!alive_ && !closing) {
+                // Closed at once, so that no client opened later in this program sees the
+                // old server's tables (see Close); Close later finds it closed.
+                closing = true;
+                calls_->Post([this] {
+                    if (client_)
+                        jack_client_close(std::exchange(client_, nullptr));
+                });
+            }
+            continue;
+        }
+        if (dropped_.exchange(0) != 0) {
+            std::string destination;
+            uint64_t generation = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                destination = destination_;
+                generation = outputGeneration_;
+            }
+            if (!destination.empty())
+                FailOutput(Quoted(destination) + ": the JACK server could not pass the " +
+                               std::to_string(droppedSize_.load()) + "-byte message on.",
+                           generation);
+        }
+        const bool loose =
+            outputLooseSince_ != Clock::time_point{} || inputLooseSince_ != Clock::time_point{};
+        if (graphChanged_.exchange(false) || loose || now - lastPortCheck > 4 * kWatchTick) {
+            lastPortCheck = now;
+            CheckPorts();
         }
     }
+}
+
+void JackMidi::CheckPorts() {
+    std::string destination, source;
+    uint64_t outputGeneration = 0, inputGeneration = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (outputFailure_.empty())
+            destination = destination_;
+        source = source_;
+        outputGeneration = outputGeneration_;
+        inputGeneration = inputGeneration_;
+    }
+    // Both read the graph the server shares with its clients; neither waits on the server.
+    // A client that leaves is disconnected first and its ports go a moment later: a port
+    // found disconnected counts as such only when it is still there a little later.
+    const auto trouble = [this](const std::string& port, jack_port_t* own,
+                                Clock::time_point& looseSince) -> std::string {
+        if (!jack_port_by_name(client_, port.c_str()))
+            return Quoted(port) + " is not there any more.";
+        if (jack_port_connected_to(own, port.c_str())) {
+            looseSince = {};
+            return {};
+        }
+        if (looseSince == Clock::time_point{}) {
+            looseSince = Clock::now();
+            return {};
+        }
+        if (Clock::now() - looseSince < 2 * kWatchTick)
+            return {};
+        return Quoted(port) + " was disconnected from the editor.";
+    };
+    if (destination.empty())
+        outputLooseSince_ = {};
+    else if (const std::string failure = trouble(destination, out_, outputLooseSince_);
+             !failure.empty())
+        FailOutput(failure, outputGeneration);
+    if (source.empty())
+        inputLooseSince_ = {};
+    else if (const std::string failure = trouble(source, in_, inputLooseSince_); !failure.empty())
+        FailInput(failure, inputGeneration);
+}
+
+void JackMidi::Report(const std::string& serverTrouble) {
+    std::string destination, source;
+    uint64_t outputGeneration = 0, inputGeneration = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (outputFailure_.empty())
+            destination = destination_;
+        source = source_;
+        outputGeneration = outputGeneration_;
+        inputGeneration = inputGeneration_;
+    }
+    const std::string what = serverTrouble == kStopped ? " went with it." : " cannot be reached.";
+    if (!destination.empty())
+        FailOutput(serverTrouble + " " + Quoted(destination) + what, outputGeneration);
+    if (!source.empty())
+        FailInput(serverTrouble + " " + Quoted(source) + what, inputGeneration);
+}
+
+void JackMidi::FailOutput(const std::string& message, uint64_t generation) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generation != outputGeneration_ || !outputFailure_.empty())
+            return;
+        outputFailure_ = message;
+    }
+    events_.failed(true, message);
+}
+
+void JackMidi::FailInput(const std::string& message, uint64_t generation) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (generation != inputGeneration_ || source_.empty())
+            return;
+        source_.clear();
+        ++inputGeneration_;
+    }
+    listening_ = false;
+    events_.failed(false, message);
 }

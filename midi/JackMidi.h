@@ -1,14 +1,21 @@
 #pragma once
 // The editor's client on a JACK server: one MIDI output port and one MIDI input port.
 // A message to send goes whole into one JACK MIDI event, as JACK clients expect SysEx.
-// What arrives is handed, in order, to a function on a listener thread of its own, never
-// on the server's process thread.
+//
+// Nothing here blocks its caller on the server. Calls that wait for the server (opening,
+// connecting, disconnecting, closing) run on a thread of their own, and the caller gives up
+// on one after a time limit: a stopped server then counts as not answering. A watching
+// thread, never the server's process thread, hands on what arrived and what the server took,
+// and reports a failure as soon as it happens: the server shut down or stopped running
+// periods, the chosen port went or was disconnected, a message could not be passed on.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,59 +24,105 @@
 #include <jack/ringbuffer.h>
 #include <semaphore.h>
 
+class JackCallThread;
+
 class JackMidi {
   public:
-    using Receiver = std::function<void(const uint8_t* data, size_t size)>;
+    using Clock = std::chrono::steady_clock;
+    // Called on the watching thread.
+    struct Events {
+        std::function<void(const uint8_t* data, size_t size)> received;
+        std::function<void(size_t bytes)> taken;
+        // output: the destination failed, else the source; the message names the port.
+        std::function<void(bool output, const std::string& message)> failed;
+    };
+
+    // How long a call may wait for the server before it counts as not answering.
+    static constexpr std::chrono::milliseconds kCallLimit{1500};
+    // How long the server may run no period before it counts as not answering.
+    static constexpr std::chrono::milliseconds kStallLimit{2000};
 
     // Opens a client on the server that JACK_DEFAULT_SERVER names (or the default server)
-    // without starting one. Returns null when no server answers. JACK's own complaints
-    // never reach standard error.
-    static std::unique_ptr<JackMidi> Open(const std::string& clientName);
+    // without starting one. Returns null, with what is wrong in trouble, when no server
+    // answers within kCallLimit. JACK's own complaints never reach standard error.
+    static std::shared_ptr<JackMidi> Open(const std::string& clientName, Events events,
+                                          std::string& trouble);
+    // Ends the client: what was handed over gets up to a second to be taken, then the
+    // client is closed. Returns within about a second whatever the server does; a server
+    // that does not answer is left to finish the closing on its own.
+    static void Close(std::shared_ptr<JackMidi> jack);
     ~JackMidi();
     JackMidi(const JackMidi&) = delete;
     JackMidi& operator=(const JackMidi&) = delete;
 
-    // False once the server has shut down or dropped the client.
-    bool Alive() const { return alive_; }
+    // False once the server shut down, dropped the client or stopped answering.
+    bool Usable() const { return alive_ && !stalled_; }
+    // What happened to the server when it is not usable.
+    std::string Trouble() const;
 
     // MIDI ports of other clients: destinations take input, sources give output.
-    std::vector<std::string> Ports(bool destinations) const;
+    std::vector<std::string> Ports(bool destinations);
 
     // These raise MidiError naming the port.
     void ConnectOutput(const std::string& port);
+    // Hands a message over; the server's next period takes it. Raises the destination's
+    // failure when it failed since it was connected.
     void Send(const uint8_t* data, size_t size);
-    // Messages the server could not pass on since the last call (too large for a period).
-    size_t TakeDropped() { return dropped_.exchange(0); }
-
-    void ConnectInput(const std::string& port, Receiver receiver);
+    void ConnectInput(const std::string& port);
     void DisconnectInput();
     // Messages that arrived while the input ring was full, since the last call.
     size_t TakeLost() { return lost_.exchange(0); }
 
   private:
-    JackMidi() = default;
+    JackMidi();
+    bool Call(std::function<void()> call);
+    [[noreturn]] void NotAnswering(const std::string& port);
     static int Process(jack_nframes_t frames, void* self);
-    static void Shutdown(void* self);
-    void Listen();
-    void StopListening();
-    // Waits until the output has handed every message to the server, then until the server
-    // has begun that many more periods; at most a second, and not once the server is gone.
-    void WaitForOutputDrained();
-    void WaitForPeriods(uint64_t periods);
+    static void Shutdown(jack_status_t code, const char* reason, void* self);
+    static void GraphChanged(void* self);
+    void Watch();
+    void StopWatching();
+    void CheckPorts();
+    // Reports what became of the server, once, to the destination and the source if open.
+    void Report(const std::string& serverTrouble);
+    void FailOutput(const std::string& message, uint64_t generation);
+    void FailInput(const std::string& message, uint64_t generation);
+    // Waits at most until the deadline and while the server is usable.
+    void WaitForOutputDrained(std::chrono::steady_clock::time_point deadline);
+    void WaitForPeriods(uint64_t periods, std::chrono::steady_clock::time_point deadline);
 
+    std::unique_ptr<JackCallThread> calls_;
+    Events events_;
     jack_client_t* client_ = nullptr;
     jack_port_t* out_ = nullptr;
     jack_port_t* in_ = nullptr;
     jack_ringbuffer_t* outRing_ = nullptr;
     jack_ringbuffer_t* inRing_ = nullptr;
+    std::string ownPrefix_; // "client name:"
     std::atomic<bool> alive_{false};
+    std::atomic<bool> stalled_{false};
     std::atomic<bool> listening_{false};
+    std::atomic<bool> watching_{false};
+    std::atomic<bool> graphChanged_{false};
     std::atomic<size_t> dropped_{0};
     std::atomic<size_t> lost_{0};
+    std::atomic<size_t> droppedSize_{0};
+    std::atomic<size_t> takenBytes_{0};
     std::atomic<uint64_t> periods_{0};
-    sem_t arrived_;
+    sem_t wake_;
     bool semaphoreReady_ = false;
-    std::thread listener_;
-    Receiver receiver_;
-    std::string inputPort_;
+    std::thread watcher_;
+
+    // The ports watched, each with a number that changes whenever it is chosen again or
+    // given up, so a failure found for one is not reported for the next.
+    mutable std::mutex mutex_;
+    std::string destination_;
+    std::string source_;
+    uint64_t outputGeneration_ = 0;
+    uint64_t inputGeneration_ = 0;
+    std::string outputFailure_; // raised by Send until the output is connected again
+    std::mutex inputMutex_;     // one reader of inRing_ at a time
+    // The watcher's own: since when a watched port was found disconnected.
+    Clock::time_point outputLooseSince_{};
+    Clock::time_point inputLooseSince_{};
 };

@@ -58,9 +58,24 @@ MidiSession::MidiSession(TForm1* form)
     connect(&waitTick_, &QTimer::timeout, this, [this] { ShowWaitCounts(); });
     showTimer_.setSingleShot(true);
     connect(&showTimer_, &QTimer::timeout, this, [this] { ShowWaitCounts(); });
+    connect(transport_.get(), &MidiTransport::Taken, this, [this](qint64 bytes) { Took(bytes); });
+    connect(transport_.get(), &MidiTransport::SendFailed, this,
+            Guard([this](const QString& reason) { SendBrokeOff(reason); }));
+    connect(transport_.get(), &MidiTransport::ListenFailed, this,
+            Guard([this](const QString& reason) { WaitBrokeOff(reason); }));
 }
 
 MidiSession::~MidiSession() {
+    // A dump cut short by closing is ended with F7 like a cancelled one, so the device is
+    // not left inside a message; a whole message already handed over is the transport's
+    // to finish when it closes.
+    if (sending_) {
+        try {
+            CancelSending();
+        } catch (const std::exception&) {
+            // The destination is gone: there is nothing left to end.
+        }
+    }
     paceTimer_.stop();
     if (wait_)
         EndWait();
@@ -69,8 +84,8 @@ MidiSession::~MidiSession() {
     transport_.reset();
 }
 
-bool MidiSession::MidiSystemOrNotice() {
-    if (transport_->HasMidiSystem())
+bool MidiSession::MidiSystemOrNotice(const std::optional<MidiPort>& chosen) {
+    if (transport_->HasMidiSystem() || chosen)
         return true;
     SorryForm->ShowNotice();
     return false;
@@ -90,14 +105,14 @@ void MidiSession::AskForPorts(TMidiPortsForm::Need need, std::function<void()> t
 }
 
 void MidiSession::ChoosePorts() {
-    if (MidiSystemOrNotice())
+    if (MidiSystemOrNotice(std::nullopt))
         AskForPorts(TMidiPortsForm::Need::Nothing, {});
 }
 
 // --- Sending --------------------------------------------------------------------------
 
 void MidiSession::SendDump(const Bytes& image, int firstPatchNumber, const QString& what) {
-    if (!MidiSystemOrNotice())
+    if (!MidiSystemOrNotice(output_))
         return;
     const std::vector<UnsendableValue> unsendable = FindUnsendableValues(image, firstPatchNumber);
     if (!unsendable.empty())
@@ -120,6 +135,7 @@ void MidiSession::StartSending(const Bytes& image, const QString& what) {
     pacer_.Start(image, clock_.NowMicros());
     sendingWhat_ = what;
     sendingTo_ = output_->Label();
+    dumpStart_ = handedOver_;
     if (!sending_)
         progressDelay_.start(kProgressDelayMs);
     sending_ = true;
@@ -130,13 +146,20 @@ void MidiSession::PaceStep() {
     const int64_t now = clock_.NowMicros();
     const std::vector<uint8_t> piece = pacer_.TakePiece(now);
     if (!piece.empty()) {
+        handedOver_ += static_cast<qint64>(piece.size());
+        stepping_ = true;
         try {
             transport_->Send(piece.data(), piece.size());
         } catch (const MidiError&) {
+            stepping_ = false;
             pacer_.Cancel(now);
             EndSending();
+            handedOver_ = taken_ = 0;
             throw;
         }
+        stepping_ = false;
+        if (!sending_)
+            return; // the transport reported it failed meanwhile
     }
     UpdateProgress();
     if (pacer_.Busy() || !pacer_.WireFree(now)) {
@@ -144,7 +167,45 @@ void MidiSession::PaceStep() {
         paceTimer_.start(static_cast<int>((wait + 999) / 1000));
         return;
     }
+    // Done only once the MIDI system has taken all of it; until then Took ends it, or the
+    // transport reports that it never will.
+    if (taken_ >= handedOver_)
+        EndSending();
+}
+
+void MidiSession::Took(qint64 bytes) {
+    taken_ = std::min(taken_ + bytes, handedOver_);
+    if (!sending_)
+        return;
+    UpdateProgress();
+    if (!stepping_ && !paceTimer_.isActive() && !pacer_.Busy() && taken_ >= handedOver_)
+        EndSending();
+}
+
+bool MidiSession::WholeDumpTaken() const {
+    return !pacer_.Busy() && TakenOfThisDump() >= pacer_.Total();
+}
+
+size_t MidiSession::TakenOfThisDump() const {
+    return static_cast<size_t>(
+        std::clamp<qint64>(taken_ - dumpStart_, 0, static_cast<qint64>(pacer_.Total())));
+}
+
+void MidiSession::SendBrokeOff(const QString& reason) {
+    // Idle, the failure needs no word: the next send opens the destination afresh.
+    const size_t total = pacer_.Total();
+    const size_t taken = TakenOfThisDump();
+    handedOver_ = taken_ = 0;
+    if (!sending_)
+        return;
+    pacer_.Cancel(clock_.NowMicros()); // nothing goes to a destination that failed
     EndSending();
+    throw MidiError(QStringLiteral("Sending %1 to %2 stopped. %3\n%4 of %5 bytes had been "
+                                   "handed over.")
+                        .arg(sendingWhat_, sendingTo_, reason)
+                        .arg(taken)
+                        .arg(total)
+                        .toStdString());
 }
 
 void MidiSession::ShowProgress() {
@@ -169,13 +230,14 @@ void MidiSession::ShowProgress() {
 void MidiSession::UpdateProgress() {
     if (!progress_)
         return;
+    // What the system has taken, no further than the wire can have carried it.
     const size_t total = pacer_.Total();
-    const size_t carried = pacer_.OnTheWire(clock_.NowMicros());
+    const size_t carried = std::min(pacer_.OnTheWire(clock_.NowMicros()), TakenOfThisDump());
     QString text = QStringLiteral("Sending %1 to %2:\n%3 of %4 bytes")
                        .arg(sendingWhat_, sendingTo_)
                        .arg(carried)
                        .arg(total);
-    if (!pacer_.Busy())
+    if (WholeDumpTaken())
         text += QStringLiteral("\n%1 has the whole dump; closing this window does not stop it.")
                     .arg(output_->system == MidiPort::System::Jack
                              ? QStringLiteral("The JACK server")
@@ -187,7 +249,7 @@ void MidiSession::UpdateProgress() {
 }
 
 void MidiSession::OfferCloseOnceHandedOver() {
-    if (pacer_.Busy() || progressButtons_->button(QDialogButtonBox::Close))
+    if (!WholeDumpTaken() || progressButtons_->button(QDialogButtonBox::Close))
         return;
     const bool hadFocus = progressButtons_->button(QDialogButtonBox::Cancel)->hasFocus();
     progressButtons_->setStandardButtons(QDialogButtonBox::Close);
@@ -203,8 +265,10 @@ void MidiSession::CancelSending() {
         return;
     const std::vector<uint8_t> end = pacer_.Cancel(clock_.NowMicros());
     EndSending();
-    if (!end.empty())
+    if (!end.empty()) {
+        handedOver_ += static_cast<qint64>(end.size());
         transport_->Send(end.data(), end.size());
+    }
 }
 
 void MidiSession::EndSending() {
@@ -222,7 +286,7 @@ void MidiSession::EndSending() {
 // --- Receiving ------------------------------------------------------------------------
 
 void MidiSession::GetDump(DumpKind kind) {
-    if (!MidiSystemOrNotice())
+    if (!MidiSystemOrNotice(input_))
         return;
     if (wait_) {
         wait_->raise();
@@ -391,6 +455,15 @@ void MidiSession::ShowWaitCounts() {
     }
     if (ignoredList_->count() > shown)
         ignoredList_->scrollToBottom();
+}
+
+void MidiSession::WaitBrokeOff(const QString& reason) {
+    if (!wait_)
+        return;
+    EndWait();
+    throw MidiError(QStringLiteral("The wait for a dump from %1 stopped. %2\nNothing was loaded.")
+                        .arg(input_->Label(), reason)
+                        .toStdString());
 }
 
 void MidiSession::EndWait() {

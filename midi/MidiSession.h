@@ -48,7 +48,9 @@ class MidiSession : public QObject {
     static constexpr int kShowEveryMs = 100;
 
   private:
-    bool MidiSystemOrNotice();
+    // True when there is a MIDI system, or a port was chosen before: opening that port then
+    // says what became of it.
+    bool MidiSystemOrNotice(const std::optional<MidiPort>& chosen);
     void AskForPorts(TMidiPortsForm::Need need, std::function<void()> then);
 
     void StartSending(const Bytes& image, const QString& what);
@@ -60,6 +62,12 @@ class MidiSession : public QObject {
     void OfferCloseOnceHandedOver();
     void CancelSending();
     void EndSending();
+    void Took(qint64 bytes);
+    // Bytes of the current dump that the MIDI system has taken.
+    size_t TakenOfThisDump() const;
+    // The MIDI system has all of the current dump: closing the progress stops nothing.
+    bool WholeDumpTaken() const;
+    void SendBrokeOff(const QString& reason);
 
     void StartWaiting(DumpKind kind);
     void Arrived(const QByteArray& bytes);
@@ -72,6 +80,7 @@ class MidiSession : public QObject {
     void ShowSoon();
     void ShowWaitCounts();
     void EndWait();
+    void WaitBrokeOff(const QString& reason);
 
     TForm1* form_;
     std::unique_ptr<MidiTransport> transport_;
@@ -84,6 +93,12 @@ class MidiSession : public QObject {
     QTimer paceTimer_;
     QTimer progressDelay_;
     bool sending_ = false;
+    bool stepping_ = false;
+    // Bytes handed to the transport and bytes it reported taken since the destination last
+    // failed, and where the current dump began among them.
+    qint64 handedOver_ = 0;
+    qint64 taken_ = 0;
+    qint64 dumpStart_ = 0;
     QString sendingWhat_;
     QString sendingTo_;
     QPointer<QDialog> progress_;

@@ -45,7 +45,8 @@ class MidiTransport : public QObject {
     virtual void OpenDestination(const MidiPort& port) = 0;
     // The largest piece the open destination takes at a time; 0 for whole messages.
     virtual size_t PieceSize() const = 0;
-    // Hands bytes to the open destination at once.
+    // Hands bytes to the open destination at once; raises when the destination has failed
+    // since it was opened. Taken reports the bytes once the system has them.
     virtual void Send(const uint8_t* data, size_t size) = 0;
 
     // Finds the source again by its name and listens to it until CloseSource.
@@ -56,8 +57,18 @@ class MidiTransport : public QObject {
     virtual size_t TakeLostMessages() { return 0; }
 
   signals:
-    // Bytes from the open source, in the order they came, on the window's thread.
+    // These come on the window's thread.
+    // Bytes from the open source, in the order they came.
     void Received(const QByteArray& bytes);
+    // Bytes of what Send handed over that the MIDI system now has: ALSA drained them to the
+    // kernel, the JACK server's cycle took the message.
+    void Taken(qint64 bytes);
+    // The open destination takes nothing more: its port, its client or the server went, the
+    // server stopped answering, or it could not take a message handed over. The message
+    // names the port and says what happened. Open the destination again to go on.
+    void SendFailed(const QString& message);
+    // The open source gives nothing more, for the same kinds of reason; it is closed.
+    void ListenFailed(const QString& message);
 };
 
 // The editor makes its transport on first use through this; tests put in their own.

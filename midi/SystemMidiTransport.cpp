@@ -9,30 +9,55 @@ namespace {
 
 const char kClientName[] = "Quelm Editor";
 
-[[noreturn]] void Gone(const MidiPort& port) {
-    throw MidiError(
-        port.Label().toStdString() + ": " +
-        (port.system == MidiPort::System::Alsa ? "the ALSA sequencer" : "the JACK server") +
-        " is not running any more.");
-}
-
 } // namespace
 
 SystemMidiTransport::SystemMidiTransport() = default;
 
 SystemMidiTransport::~SystemMidiTransport() {
     // The listener threads end before anything they call into goes.
-    jack_.reset();
+    JackMidi::Close(std::move(jack_));
     alsa_.reset();
 }
 
+void SystemMidiTransport::Gone(const MidiPort& port) const {
+    if (port.system == MidiPort::System::Jack && !jackTrouble_.empty())
+        throw MidiError(jackTrouble_ + " JACK port \"" + port.name.toStdString() +
+                        "\" cannot be reached.");
+    throw MidiError(
+        port.Label().toStdString() + ": " +
+        (port.system == MidiPort::System::Alsa ? "the ALSA sequencer" : "the JACK server") +
+        " is not running any more.");
+}
+
 void SystemMidiTransport::Reach() {
-    if (jack_ && !jack_->Alive())
-        jack_.reset();
+    if (jack_ && !jack_->Usable()) {
+        jackTrouble_ = jack_->Trouble();
+        JackMidi::Close(std::move(jack_));
+    }
     if (!alsa_)
-        alsa_ = AlsaMidi::Open(kClientName);
-    if (!jack_)
-        jack_ = JackMidi::Open("quelm-editor");
+        alsa_ = AlsaMidi::Open(kClientName, [this](bool output, const std::string& message) {
+            Failed(output, message);
+        });
+    if (!jack_) {
+        JackMidi::Events events;
+        events.received = [this](const uint8_t* data, size_t size) { Deliver(data, size); };
+        events.taken = [this](size_t bytes) {
+            QMetaObject::invokeMethod(
+                this, [this, bytes] { emit Taken(static_cast<qint64>(bytes)); },
+                Qt::QueuedConnection);
+        };
+        events.failed = [this](bool output, const std::string& message) {
+            Failed(output, message);
+        };
+        std::string trouble;
+        jack_ = JackMidi::Open("quelm-editor", std::move(events), trouble);
+        // A server never seen is simply not there; one that went is named when a port on
+        // it is asked for.
+        if (jack_)
+            jackTrouble_.clear();
+        else if (!jackTrouble_.empty() || trouble != "No JACK server is running.")
+            jackTrouble_ = trouble;
+    }
 }
 
 bool SystemMidiTransport::HasMidiSystem() {
@@ -72,7 +97,6 @@ void SystemMidiTransport::OpenDestination(const MidiPort& port) {
         if (!jack_)
             Gone(port);
         jack_->ConnectOutput(name);
-        jack_->TakeDropped();
     }
     destination_ = port;
     hasDestination_ = true;
@@ -86,14 +110,14 @@ void SystemMidiTransport::Send(const uint8_t* data, size_t size) {
     if (!hasDestination_)
         throw MidiError("No MIDI output destination is open.");
     if (destination_.system == MidiPort::System::Alsa) {
-        alsa_->Send(data, size);
+        if (!alsa_)
+            Gone(destination_);
+        alsa_->Send(data, size); // drained to the kernel when it returns
+        emit Taken(static_cast<qint64>(size));
         return;
     }
-    if (!jack_->Alive())
+    if (!jack_)
         Gone(destination_);
-    if (jack_->TakeDropped())
-        throw MidiError(destination_.Label().toStdString() +
-                        ": the JACK server could not pass the last message on.");
     jack_->Send(data, size);
 }
 
@@ -108,7 +132,7 @@ void SystemMidiTransport::OpenSource(const MidiPort& port) {
     } else {
         if (!jack_)
             Gone(port);
-        jack_->ConnectInput(name, deliver);
+        jack_->ConnectInput(name);
     }
 }
 
@@ -127,4 +151,17 @@ void SystemMidiTransport::Deliver(const uint8_t* data, size_t size) {
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QMetaObject::invokeMethod(
         this, [this, bytes] { emit Received(bytes); }, Qt::QueuedConnection);
+}
+
+void SystemMidiTransport::Failed(bool output, const std::string& message) {
+    const QString text = QString::fromStdString(message);
+    QMetaObject::invokeMethod(
+        this,
+        [this, output, text] {
+            if (output)
+                emit SendFailed(text);
+            else
+                emit ListenFailed(text);
+        },
+        Qt::QueuedConnection);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The transport over the system's MIDI: the ALSA sequencer and a running JACK server, each
-// opened on its own when first needed, so either works without the other.
+// opened on its own when first needed, so either works without the other. A JACK client
+// whose server stopped or stopped answering is given up and a new one opened on the next
+// command, on whatever server runs then.
 
 #include "midi/MidiTransport.h"
 
@@ -29,10 +31,14 @@ class SystemMidiTransport : public MidiTransport {
     // Opens what is not open yet; drops a JACK client whose server went away.
     void Reach();
     QList<MidiPort> Ports(bool destinations);
-    void Deliver(const uint8_t* data, size_t size); // on a listener thread
+    [[noreturn]] void Gone(const MidiPort& port) const;
+    // These come on the MIDI systems' own threads and go on on the window's.
+    void Deliver(const uint8_t* data, size_t size);
+    void Failed(bool output, const std::string& message);
 
     std::unique_ptr<AlsaMidi> alsa_;
-    std::unique_ptr<JackMidi> jack_;
+    std::shared_ptr<JackMidi> jack_;
+    std::string jackTrouble_; // why there is no JACK client, once there was trouble
     MidiPort destination_;
     bool hasDestination_ = false;
 };

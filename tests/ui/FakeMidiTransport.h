@@ -1,6 +1,8 @@
 #pragma once
 // An in-memory MIDI system for window tests: ports are plain lists, what is sent is kept,
-// and arrivals come through a queued call as they would from a listener thread.
+// and arrivals, takings and failures come through queued calls as they would from the
+// transport's own threads. Faults are put in by hand: a server that stops taking
+// (takes = false), a destination or a source that fails.
 
 #include "midi/MidiTransport.h"
 
@@ -19,7 +21,14 @@ class FakeMidiTransport : public MidiTransport {
     QString sendFailure;      // when set, Send raises it
     std::optional<MidiPort> openDestination;
     std::optional<MidiPort> openSource;
-    size_t lost = 0; // messages the editor's input could not take, until it asks
+    size_t lost = 0;   // messages the editor's input could not take, until it asks
+    bool takes = true; // false: what is sent stays untaken, as with a stopped server
+    QList<QByteArray>* keptAfter = nullptr; // gets the pieces when the transport goes
+
+    ~FakeMidiTransport() override {
+        if (keptAfter)
+            *keptAfter = pieces;
+    }
 
     QByteArray SentBytes() const {
         QByteArray all;
@@ -39,6 +48,24 @@ class FakeMidiTransport : public MidiTransport {
             Qt::QueuedConnection);
     }
 
+    // The system takes bytes that were handed over.
+    void Take(qint64 bytes) {
+        Queue([this, bytes] { emit Taken(bytes); });
+    }
+    // The open destination or source fails with that message.
+    void FailSend(const QString& message) {
+        Queue([this, message] {
+            openDestination.reset();
+            emit SendFailed(message);
+        });
+    }
+    void FailListen(const QString& message) {
+        Queue([this, message] {
+            openSource.reset();
+            emit ListenFailed(message);
+        });
+    }
+
     bool HasMidiSystem() override { return system; }
     QList<MidiPort> Destinations() override { return destinations; }
     QList<MidiPort> Sources() override { return sources; }
@@ -52,6 +79,8 @@ class FakeMidiTransport : public MidiTransport {
         if (!sendFailure.isEmpty())
             throw MidiError(sendFailure.toStdString());
         pieces.append(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        if (takes)
+            Take(qint64(size));
     }
     void OpenSource(const MidiPort& port) override {
         if (!sources.contains(port))
@@ -60,4 +89,9 @@ class FakeMidiTransport : public MidiTransport {
     }
     void CloseSource() override { openSource.reset(); }
     size_t TakeLostMessages() override { return std::exchange(lost, 0); }
+
+  private:
+    template <typename F> void Queue(F call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    }
 };

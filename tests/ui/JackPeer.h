@@ -5,6 +5,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -26,11 +27,15 @@ class JackPeer {
         in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(client_, &JackPeer::Process, this);
+        jack_on_shutdown(
+            client_, [](void* self) { static_cast<JackPeer*>(self)->shutDown_ = true; }, this);
         jack_activate(client_);
     }
     ~JackPeer() {
         if (client_) {
-            jack_deactivate(client_);
+            // A client whose server went is closed without deactivating, which would crash.
+            if (!shutDown_)
+                jack_deactivate(client_);
             jack_client_close(client_);
         }
     }
@@ -76,6 +81,7 @@ class JackPeer {
     }
 
     jack_client_t* client_ = nullptr;
+    std::atomic<bool> shutDown_{false};
     jack_port_t* in_ = nullptr;
     jack_port_t* out_ = nullptr;
     std::mutex mutex_;

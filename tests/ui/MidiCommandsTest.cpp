@@ -6,6 +6,7 @@
 #include "app/Sorry.h"
 #include "files/SysExImage.h"
 #include "midi/MidiPortsForm.h"
+#include "midi/MidiSession.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
@@ -720,6 +721,168 @@ class MidiCommandsTest : public QObject {
         QCOMPARE(midi->SentBytes().size(), qsizetype(4158)); // the dump, and no F7 after it
         QCOMPARE(midi->pieces.size(), qsizetype(pieceSize > 0 ? 2 : 1));
         QVERIFY(Errors().isEmpty());
+    }
+
+    // A destination that fails during a send ends it at once, whatever the stage: the
+    // progress closes and the message names the dump, the port, what happened and how much
+    // the system had taken. The next send opens the destination afresh.
+    void aDestinationThatFailsEndsTheSendAtOnceWithWhatHappened() {
+        const struct {
+            MidiPort port;
+            size_t pieceSize;
+            bool takes;
+            const char* reason;
+        } cases[] = {
+            {Jack("patchbay:in"), 0, false,
+             "The JACK server stopped. JACK port \"patchbay:in\" went with it."},
+            {Jack("patchbay:in"), 0, false,
+             "JACK port \"patchbay:in\": the JACK server could not pass the 4158-byte message "
+             "on."},
+            {Alsa("UM-ONE:UM-ONE MIDI 1"), 256, true,
+             "ALSA port \"UM-ONE:UM-ONE MIDI 1\" is not there any more."},
+        };
+        for (const auto& c : cases) {
+            StopEditor();
+            StartEditor();
+            FakeMidiTransport* midi = InstallFakeMidi();
+            midi->destinations = {c.port};
+            midi->pieceSize = c.pieceSize;
+            midi->takes = c.takes;
+            QTest::keyClick(Form1, Qt::Key_F10);
+            PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+            QTRY_VERIFY(Shown("SendProgress"));
+            const qsizetype sent = midi->SentBytes().size();
+            QVERIFY(sent > 0 && sent < 4158 + 1);
+            const qsizetype taken = c.takes ? sent : 0;
+            midi->FailSend(QString::fromUtf8(c.reason));
+            QElapsedTimer clock;
+            clock.start();
+            QTRY_VERIFY_WITH_TIMEOUT(!Shown("SendProgress"), 200);
+            QCOMPARE(Errors().size(), 1);
+            QVERIFY2(Errors()[0].contains(QStringLiteral("Sending all patches to %1 stopped. %2")
+                                              .arg(c.port.Label(), QString::fromUtf8(c.reason))),
+                     qPrintable(Errors()[0]));
+            QVERIFY2(Errors()[0].endsWith(
+                         QStringLiteral("%1 of 4158 bytes had been handed over.").arg(taken)),
+                     qPrintable(Errors()[0]));
+            QTest::qWait(300);
+            QCOMPARE(midi->SentBytes().size(), sent); // nothing more, not even F7, goes there
+
+            midi->takes = true;
+            ActivateMainWindow();
+            QTest::keyClick(Form1, Qt::Key_F9);
+            QCOMPARE(midi->openDestination, std::optional<MidiPort>(c.port));
+            QTRY_COMPARE(midi->SentBytes().size(), sent + 91);
+            QTRY_VERIFY(!Form1->findChild<MidiSession*>()->Sending());
+            QCOMPARE(Errors().size(), 1);
+        }
+    }
+
+    // The progress counts what the system took, not what the clock says the wire carried,
+    // and the send is done only once all of it was taken: a server that takes nothing shows
+    // nothing sent however long it waits.
+    void progressCountsWhatTheSystemTookAndEndsOnlyWhenAllIsTaken() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("patchbay:in")};
+        midi->takes = false;
+        QTest::keyClick(Form1, Qt::Key_F10);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QCOMPARE(midi->SentBytes().size(), qsizetype(4158));
+        QTest::qWait(1600); // longer than the wire needs for the dump
+        QVERIFY(Shown("SendProgress"));
+        QVERIFY2(Control<QLabel>(Shown("SendProgress"), "ProgressText")
+                     ->text()
+                     .endsWith(QStringLiteral("\n0 of 4158 bytes")),
+                 qPrintable(Control<QLabel>(Shown("SendProgress"), "ProgressText")->text()));
+        QVERIFY(Form1->findChild<MidiSession*>()->Sending());
+        midi->Take(4158);
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown("SendProgress"), 200);
+        QVERIFY(!Form1->findChild<MidiSession*>()->Sending());
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // A source that fails ends the wait at once with what happened; nothing is loaded, and
+    // the next Get listens afresh to the port found by its name.
+    void aSourceThatFailsEndsTheWaitAtOnceWithWhatHappened() {
+        const struct {
+            MidiPort port;
+            const char* reason;
+        } cases[] = {
+            {Jack("patchbay:out"),
+             "The JACK server stopped. JACK port \"patchbay:out\" went with it."},
+            {Jack("patchbay:out"), "The JACK server has not answered for 2 s (stopped or hung). "
+                                   "JACK port \"patchbay:out\" cannot be reached."},
+            {Alsa("UM-ONE:UM-ONE MIDI 1"),
+             "ALSA port \"UM-ONE:UM-ONE MIDI 1\" is not there any more."},
+        };
+        Patches[0].patchName = "KEEP";
+        const PatchSet before = Patches;
+        FakeMidiTransport* midi = InstallFakeMidi();
+        for (const auto& c : cases) {
+            midi->sources = {c.port};
+            Errors().clear();
+            ActivateMainWindow();
+            Command("MidiPorts1")->trigger();
+            QVERIFY(Shown("MidiPortsForm"));
+            Control<QListWidget>(Shown("MidiPortsForm"), "InputList")->setCurrentRow(0);
+            PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+            QTRY_VERIFY(!Shown("MidiPortsForm"));
+            QTest::keyClick(Form1, Qt::Key_F12);
+            QTRY_VERIFY(Shown("DumpWaitForm"));
+            QCOMPARE(midi->openSource, std::optional<MidiPort>(c.port));
+            midi->FailListen(QString::fromUtf8(c.reason));
+            QTRY_VERIFY_WITH_TIMEOUT(!Shown("DumpWaitForm"), 200);
+            QCOMPARE(Errors().size(), 1);
+            QCOMPARE(Errors()[0],
+                     QStringLiteral("The wait for a dump from %1 stopped. %2\nNothing was loaded.")
+                         .arg(c.port.Label(), QString::fromUtf8(c.reason)));
+            midi->Deliver(ToBytes(BuildAllPatchesImage(PatchSet()))); // too late: not taken
+            QTest::qWait(30);
+            QVERIFY(Patches == before);
+        }
+    }
+
+    // With no MIDI system left, a command on a port chosen before says what became of that
+    // port instead of the notice that no ports were found.
+    void aChosenPortOnAVanishedSystemIsNamed() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("patchbay:in")};
+        QTest::keyClick(Form1, Qt::Key_F9);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_VERIFY(!Form1->findChild<MidiSession*>()->Sending());
+        midi->system = false;
+        midi->destinations.clear();
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY2(Errors()[0].contains(QStringLiteral("JACK: patchbay:in")),
+                 qPrintable(Errors()[0]));
+        QVERIFY(!SorryForm->isVisible());
+    }
+
+    // Closing the editor in the middle of a dump ends the message with F7, as Cancel does,
+    // so the device is not left inside it.
+    void closingDuringASendEndsTheMessageWithF7() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Alsa("UM-ONE:UM-ONE MIDI 1")};
+        midi->pieceSize = 256;
+        QList<QByteArray> pieces;
+        midi->keptAfter = &pieces;
+        QTest::keyClick(Form1, Qt::Key_F10);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_VERIFY(midi->pieces.size() >= 2);
+        Command("Exit1")->trigger();
+        QElapsedTimer clock;
+        clock.start();
+        StopEditor();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(pieces.size() >= 3);
+        QCOMPARE(pieces.last(), QByteArray("\xF7", 1));
+        QByteArray all;
+        for (const QByteArray& piece : pieces)
+            all += piece;
+        QVERIFY(all.size() < 4158);
+        QCOMPARE((all.size() - 1) % 256, 0);
     }
 
   private:

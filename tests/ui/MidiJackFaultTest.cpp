@@ -1,0 +1,318 @@
+// The editor's windows over a real JACK server (the dummy backend) that this test starts,
+// kills and stops (SIGSTOP) while a dump goes out or while Get waits: each transfer ends
+// with a message naming the port and what happened, soon enough, the window answers input
+// throughout, closing does not wait on a stopped server, and the next command starts
+// afresh on a new server and finds a port that came back under its name.
+//
+// The server has one fixed name, so a killed server's entry in JACK's shared registry is
+// taken again by the next one instead of filling it.
+
+#include "JackPeer.h"
+#include "WindowFixture.h"
+#include "files/SysExImage.h"
+#include "midi/MidiSession.h"
+#include "midi/SystemMidiTransport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/types.h>
+
+using namespace Fixture;
+
+namespace {
+
+const QString kScript = QStringLiteral(QUELM_JACK_SCRIPT);
+const QString kServer = QStringLiteral(QUELM_FAULT_SERVER);
+const QString kPidFile = QStringLiteral(QUELM_FAULT_PIDFILE);
+
+// The server this test runs, by its process id.
+class TestServer {
+  public:
+    bool Start() {
+        return QProcess::execute(QStringLiteral("/bin/bash"),
+                                 {kScript, QStringLiteral("start"), kServer, kPidFile}) == 0;
+    }
+    void Signal(int signal) {
+        if (const pid_t pid = Pid(); pid > 0)
+            ::kill(pid, signal);
+    }
+    // Waits until a killed server is gone.
+    void WaitGone() {
+        const pid_t pid = Pid();
+        if (pid <= 0)
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (Running(pid) && clock.elapsed() < 3000)
+            QTest::qWait(10);
+        if (!Running(pid))
+            QFile::remove(kPidFile);
+    }
+    void Stop() {
+        Signal(SIGCONT);
+        QProcess::execute(QStringLiteral("/bin/bash"), {kScript, QStringLiteral("stop"), kPidFile});
+    }
+
+  private:
+    static pid_t Pid() {
+        QFile file(kPidFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        return static_cast<pid_t>(file.readAll().trimmed().toInt());
+    }
+    // Until it is reaped: a new server of the same name takes the registry entry only once
+    // the old process id is gone.
+    static bool Running(pid_t pid) { return QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }
+};
+
+template <typename T = QDialog> T* Shown(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return qobject_cast<T*>(w);
+    return nullptr;
+}
+
+// Chooses the port in the open MIDI Ports dialog and confirms; false when it is not listed.
+bool Choose(const char* list, const QString& label) {
+    QDialog* ports = Shown("MidiPortsForm");
+    if (!ports)
+        return false;
+    auto* items = Control<QListWidget>(ports, list);
+    const QList<QListWidgetItem*> found = items->findItems(label, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    items->setCurrentItem(found[0]);
+    QTest::mouseClick(Control<QPushButton>(ports, "OKButton"), Qt::LeftButton);
+    return !Shown("MidiPortsForm");
+}
+
+// The longest time the window's event loop went without running, while it is watched.
+class LoopWatch {
+  public:
+    LoopWatch() {
+        QObject::connect(&tick_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
+        clock_.start();
+        tick_.start(10);
+    }
+    qint64 Longest() const { return longest_; }
+
+  private:
+    QTimer tick_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+} // namespace
+
+class MidiJackFaultTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        qputenv("JACK_DEFAULT_SERVER", kServer.toUtf8());
+        server_.Stop(); // one left over from a broken run
+    }
+    void init() {
+        QVERIFY(server_.Start());
+        StartEditor();
+        SetMidiTransportMaker([] { return std::make_unique<SystemMidiTransport>(); });
+    }
+    void cleanup() {
+        server_.Signal(SIGCONT); // a peer closing would wait on a stopped server
+        StopEditor();
+        peer_.reset();
+        server_.Stop();
+    }
+
+    // The server killed or stopped during a send: the progress closes with a message that
+    // names the port and what happened, within a second of the kill or two of the stop, and
+    // a server that takes nothing shows nothing handed over. The window answers throughout.
+    // The next send goes to a new server, to a client there under the same name.
+    void aServerKilledOrStoppedDuringASendEndsIt() {
+        QFETCH(bool, kill);
+        QFETCH(QString, reason);
+        const QString port = QStringLiteral("quelm-fault-peer:in");
+        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
+        QVERIFY(peer_->Ready());
+        QTest::keyClick(Form1, Qt::Key_F9); // chooses the port and connects to it
+        QVERIFY(Choose("OutputList", QStringLiteral("JACK: ") + port));
+        QTRY_COMPARE(peer_->Received().size(), size_t{1});
+        QTRY_VERIFY(!Form1->findChild<MidiSession*>()->Sending());
+
+        LoopWatch loop;
+        if (!kill)
+            server_.Signal(SIGSTOP); // before the send, so the server takes none of it
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F10);
+        QTRY_VERIFY_WITH_TIMEOUT(Shown("SendProgress"), 1000);
+        if (!kill)
+            QVERIFY(Control<QLabel>(Shown("SendProgress"), "ProgressText")
+                        ->text()
+                        .endsWith(QStringLiteral("\n0 of 4158 bytes")));
+        QElapsedTimer clock;
+        clock.start();
+        if (kill)
+            server_.Signal(SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!Errors().isEmpty(), 4000);
+        const qint64 took = clock.elapsed();
+        QVERIFY(!Shown("SendProgress"));
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY2(
+            Errors()[0].startsWith(QStringLiteral("Sending all patches to JACK: %1 stopped. %2")
+                                       .arg(port, reason.arg(port))),
+            qPrintable(Errors()[0]));
+        if (!kill)
+            QVERIFY2(
+                Errors()[0].endsWith(QStringLiteral("\n0 of 4158 bytes had been handed over.")),
+                qPrintable(Errors()[0]));
+        // From the kill, or from the stop less the half second before the progress showed.
+        QVERIFY2(took < (kill ? 1000 : 2000), qPrintable(QString::number(took)));
+        QVERIFY2(loop.Longest() < 200, qPrintable(QString::number(loop.Longest())));
+
+        // Afresh: a new server, the peer back under its name, the same choice.
+        if (kill)
+            server_.WaitGone();
+        server_.Signal(SIGCONT);
+        peer_.reset();
+        server_.Stop();
+        QVERIFY(server_.Start());
+        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
+        QVERIFY(peer_->Ready());
+        Errors().clear();
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
+        QTRY_COMPARE_WITH_TIMEOUT(peer_->Received().size(), size_t{1}, 3000);
+        QVERIFY(Errors().isEmpty());
+    }
+    void aServerKilledOrStoppedDuringASendEndsIt_data() {
+        QTest::addColumn<bool>("kill");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("killed") << true
+                                << QStringLiteral("The JACK server stopped. JACK port \"%1\" "
+                                                  "went with it.");
+        QTest::newRow("stopped") << false
+                                 << QStringLiteral("The JACK server is not answering (stopped or "
+                                                   "hung). JACK port \"%1\" cannot be reached.");
+    }
+
+    // The same during Get's wait, and for the source's client leaving: the wait ends with the
+    // message; the next Get listens afresh and takes the dump from the port come back.
+    void aSourceLostDuringTheWaitEndsIt() {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QFETCH(int, limit);
+        const QString port = QStringLiteral("quelm-fault-peer:out");
+        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
+        QVERIFY(peer_->Ready());
+        QTest::keyClick(Form1, Qt::Key_F12);
+        QVERIFY(Choose("InputList", QStringLiteral("JACK: ") + port));
+        QTRY_VERIFY(Shown("DumpWaitForm"));
+        QTest::qWait(300);
+
+        LoopWatch loop;
+        QElapsedTimer clock;
+        clock.start();
+        if (fault == QLatin1String("kill"))
+            server_.Signal(SIGKILL);
+        else if (fault == QLatin1String("stop"))
+            server_.Signal(SIGSTOP);
+        else
+            peer_.reset(); // its client leaves
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown("DumpWaitForm"), 4000);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(Errors().size(), 1);
+        QCOMPARE(Errors()[0], QStringLiteral("The wait for a dump from JACK: %1 stopped. %2\n"
+                                             "Nothing was loaded.")
+                                  .arg(port, reason.arg(port)));
+        QVERIFY2(took < limit, qPrintable(QString::number(took)));
+        QVERIFY2(loop.Longest() < 200, qPrintable(QString::number(loop.Longest())));
+
+        if (fault != QLatin1String("leave")) {
+            if (fault == QLatin1String("kill"))
+                server_.WaitGone();
+            server_.Signal(SIGCONT);
+            peer_.reset();
+            server_.Stop();
+            QVERIFY(server_.Start());
+        }
+        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
+        QVERIFY(peer_->Ready());
+        Errors().clear();
+        Patch sent;
+        sent.patchName = "AFRESH";
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F11);
+        QTRY_VERIFY_WITH_TIMEOUT(Shown("DumpWaitForm"), 3000);
+        QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
+        QTest::qWait(200);
+        peer_->Send(BuildSinglePatchImage(sent));
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown("DumpWaitForm"), 3000);
+        QCOMPARE(Patches[0].patchName, std::string("AFRESH    "));
+    }
+    void aSourceLostDuringTheWaitEndsIt_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("server killed")
+            << QStringLiteral("kill")
+            << QStringLiteral("The JACK server stopped. JACK port \"%1\" went with it.") << 1000;
+        QTest::newRow("server stopped")
+            << QStringLiteral("stop")
+            << QStringLiteral("The JACK server is not answering (stopped or hung). JACK port "
+                              "\"%1\" cannot be reached.")
+            << 2600;
+        QTest::newRow("client left")
+            << QStringLiteral("leave") << QStringLiteral("JACK port \"%1\" is not there any more.")
+            << 1000;
+    }
+
+    // With the server stopped, a command that must connect gives up within the call limit
+    // and says so, and closing the editor does not wait on the server.
+    void aStoppedServerHoldsNeitherACommandNorTheExit() {
+        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
+        QVERIFY(peer_->Ready());
+        QTest::keyClick(Form1, Qt::Key_F12);
+        QVERIFY(Choose("InputList", QStringLiteral("JACK: quelm-fault-peer:out")));
+        QTRY_VERIFY(Shown("DumpWaitForm"));
+        QTest::mouseClick(Control<QPushButton>(Shown("DumpWaitForm"), "CancelButton"),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+
+        server_.Signal(SIGSTOP);
+        QElapsedTimer clock;
+        clock.start();
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F12);
+        const qint64 blocked = clock.elapsed();
+        QTRY_COMPARE(Errors().size(), 1);
+        QVERIFY2(Errors()[0].contains(QStringLiteral("The JACK server is not answering (stopped "
+                                                     "or hung). JACK port "
+                                                     "\"quelm-fault-peer:out\"")),
+                 qPrintable(Errors()[0]));
+        QVERIFY2(blocked < 2000, qPrintable(QString::number(blocked)));
+        QVERIFY(!Shown("DumpWaitForm"));
+
+        clock.restart();
+        StopEditor();
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    }
+
+  private:
+    TestServer server_;
+    std::unique_ptr<JackPeer> peer_;
+};
+
+QTEST_MAIN(MidiJackFaultTest)
+#include "MidiJackFaultTest.moc"
