@@ -193,7 +193,7 @@ void TProcForm::ConnectHandlers() {
     connect(ShiftTo, &QLineEdit::textEdited, this, Guard([this] { ShiftToChange(); }));
     connect(DelayAmount, &TrackBar::changed, this, Guard([this](int p) { DelayAmountChange(p); }));
     connect(DelayMode, &RadioGroup::clicked, this, Guard([this](int i) { DelayModeClick(i); }));
-    // The divisor and the delay boxes are shown only: their handlers store nothing.
+    // The divisor and the delay boxes are taken in by Save & Close (StoreDelayBoxes).
     connect(AlternateChannelEnable, &QCheckBox::clicked, this,
             Guard([this](bool c) { AlternateChannelEnableClick(c); }));
     connect(AlternateChannel, &TrackBar::changed, this,
@@ -216,12 +216,11 @@ void TProcForm::LoadBlock(const ProcessorBlock& block) {
     ShowCompander();
     ShowTransposition();
     ShowSplits();
-    if (workingBlock.delayNoteTempo() == 0) {
-        DelayTime->setText(Text(workingBlock.delayTime()));
-    } else {
-        DelayTempo->setText(Text(workingBlock.delayTempo()));
-        DelayMult->setText(Text(workingBlock.delayMultiplier()));
-    }
+    // All three boxes show the block's own bytes, each read its own way, whatever the mode:
+    // a box of the other mode never keeps a value from an earlier block.
+    DelayTime->setText(Text(workingBlock.delayTime()));
+    DelayTempo->setText(Text(workingBlock.delayTempo()));
+    DelayMult->setText(Text(workingBlock.delayMultiplier()));
 }
 
 void TProcForm::HandOff(int number) {
@@ -403,6 +402,52 @@ void TProcForm::DelayModeClick(int index) {
     ShowDelayBoxesByMode();
 }
 
+int TProcForm::DelayBoxValue(QLineEdit* box, const char* caption, int highest) {
+    const std::string text = box->text().trimmed().toStdString();
+    const std::string range = "0 to " + IntToStr(highest);
+    const auto refuse = [&](const std::string& why) {
+        box->setFocus();
+        box->selectAll();
+        throw std::runtime_error(std::string(caption) + ": " + why + " Nothing was saved.");
+    };
+    if (text.empty())
+        refuse("the box is empty; it takes a whole number from " + range + ".");
+    int32_t value = 0;
+    try {
+        value = StrToInt(text);
+    } catch (const ConversionError&) {
+        refuse("'" + text + "' is not a whole number from " + range + ".");
+    }
+    if (value < 0 || value > highest)
+        refuse(IntToStr(value) + " is outside " + range + ", the values the device keeps.");
+    return value;
+}
+
+void TProcForm::StoreDelayBoxes() {
+    // Only the boxes of the mode in use are taken, and only while the delay is on: the
+    // others are disabled and cannot have been set. A value that equals what the bytes read
+    // leaves them as they are, so merely saving never rewrites the delay bytes.
+    if (workingBlock.delayRepeats() == 0)
+        return;
+    ProcessorBlock block = workingBlock;
+    if (block.delayNoteTempo() == 0) {
+        const int time = DelayBoxValue(DelayTime, "Delay Time (ms)", ProcessorBlock::kMaxDelayTime);
+        if (time != block.delayTime())
+            block.setDelayTime(time);
+    } else {
+        const int tempo = DelayBoxValue(DelayTempo, "Delay Tempo", ProcessorBlock::kMaxDelayTempo);
+        const int multiplier =
+            DelayBoxValue(DelayMult, "Delay Multiplier", ProcessorBlock::kMaxDelayMultiplier);
+        if (tempo != block.delayTempo())
+            block.setDelayTempo(tempo);
+        if (multiplier != block.delayMultiplier())
+            block.setDelayMultiplier(multiplier);
+        if (DelayDivisor->itemIndex() >= 0)
+            block.setDelayTriplets(DelayDivisor->itemIndex());
+    }
+    workingBlock = block;
+}
+
 void TProcForm::AlternateChannelEnableClick(bool checked) {
     workingBlock.setAltEchoOn(checked);
     ShowAlternateChannel();
@@ -419,6 +464,7 @@ void TProcForm::VelocityOffsetChange(int position) {
 // --- Buttons, window events, logo -----------------------------------------------------
 
 void TProcForm::SaveButtonClick() {
+    StoreDelayBoxes(); // refuses a value the device cannot keep, and then nothing is stored
     Form1->StoreProcessorBlock(editedPatch, processorNumber, workingBlock);
     hide();
 }

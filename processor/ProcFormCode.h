@@ -162,6 +162,12 @@ class TProcForm : public QDialog {
     // The logo colour of the last tick, as 0x00BBGGRR.
     uint32_t logoColour_ = 0;
 
+    // The delay boxes of the mode in use and the divisor, into the working copy; a value
+    // the device cannot keep is refused with a message naming its box, which takes the
+    // focus, and the working copy is left as it was.
+    void StoreDelayBoxes();
+    static int DelayBoxValue(QLineEdit* box, const char* caption, int highest);
+
     // A shift box's text taken in as the user's entry for its field.
     void TypedShiftEntry(QLineEdit* box, void (ProcessorBlock::*store)(int));
 };

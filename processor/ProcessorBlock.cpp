@@ -30,6 +30,20 @@ void ProcessorBlock::setAltEchoChannel(int value) {
     bytes_[13] = static_cast<uint8_t>((bytes_[13] & 0xF0) | (value & 0x0F));
 }
 
+void ProcessorBlock::setDelayTime(int ms) {
+    bytes_[11] = static_cast<uint8_t>(ms & 0x7F);
+    bytes_[12] = static_cast<uint8_t>((ms >> 7) & 0x7F);
+}
+
+void ProcessorBlock::setDelayTempo(int tempo) {
+    bytes_[11] = static_cast<uint8_t>(tempo & 0x7F);
+    bytes_[12] = static_cast<uint8_t>((bytes_[12] & ~1u) | ((tempo >> 7) & 1));
+}
+
+void ProcessorBlock::setDelayMultiplier(int multiplier) {
+    bytes_[12] = static_cast<uint8_t>((bytes_[12] & ~0x1Eu) | ((multiplier & 0x0F) << 1));
+}
+
 void ProcessorBlock::SetBit(int index, int bit, bool on) {
     uint8_t& b = bytes_[static_cast<size_t>(index)];
     b = static_cast<uint8_t>(on ? b | (1u << bit) : b & ~(1u << bit));

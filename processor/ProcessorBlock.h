@@ -33,6 +33,7 @@ class ProcessorBlock {
     int delayNoteTempo() const { return Bit(1, 2); }
     void setDelayNoteTempo(int on) { SetBit(1, 2, (on & 1) != 0); }
     int delayTriplets() const { return Bit(1, 4); }
+    void setDelayTriplets(int on) { SetBit(1, 4, (on & 1) != 0); }
     int companderOn() const { return Bit(1, 5); }
     void setCompanderOn(int on) { SetBit(1, 5, (on & 1) != 0); }
     int crossoverOn() const { return Bit(1, 6); }
@@ -62,12 +63,25 @@ class ProcessorBlock {
     uint8_t splitChannel(int index) const;
     void setSplitChannel(int value, int index);
 
-    // Bytes 11 and 12 are carried, and read according to the delay mode.
+    // Bytes 11 and 12 hold the delay value, read according to the delay mode: a time in
+    // milliseconds (low + 128 x high), or a tempo (low + 128 x bit 0 of high) with a
+    // multiplier (bits 1..4 of high).
     uint8_t delayLow() const { return bytes_[11]; }
     uint8_t delayHigh() const { return bytes_[12]; }
     int delayTime() const { return delayLow() + 128 * delayHigh(); }
     int delayTempo() const { return delayLow() + 128 * (delayHigh() & 1); }
     int delayMultiplier() const { return (delayHigh() >> 1) & 0x0F; }
+    // The largest values the two bytes keep: each is written as MIDI data, 7 bits a byte.
+    static constexpr int kMaxDelayTime = 16383;
+    static constexpr int kMaxDelayTempo = 255;
+    static constexpr int kMaxDelayMultiplier = 15;
+    // Each writer stores its value in the bits its reader takes, 7 bits to a byte, and keeps
+    // every other bit: the time fills both bytes; the tempo fills the low byte and bit 0 of
+    // the high byte; the multiplier fills bits 1..4 of the high byte. Values outside
+    // 0..kMax are cut to the bits they have.
+    void setDelayTime(int ms);
+    void setDelayTempo(int tempo);
+    void setDelayMultiplier(int multiplier);
 
     // Byte 13: bits 0..3 alternate echo channel, bit 4 its switch.
     uint8_t altEchoChannel() const { return bytes_[13] & 0x0F; }

@@ -42,6 +42,60 @@ TEST(ProcessorBlock, DelayReadsByMode) {
     EXPECT_EQ(b.delayMultiplier(), 15);
 }
 
+TEST(ProcessorBlock, DelayWritersFillTheirOwnBitsAndReadBack) {
+    struct Case {
+        const char* what;
+        int value;
+        uint8_t low, high;         // the two bytes before
+        uint8_t wantLow, wantHigh; // and after
+        void (*set)(ProcessorBlock&, int);
+        int (*get)(const ProcessorBlock&);
+    };
+    const auto time = [](ProcessorBlock& b, int v) { b.setDelayTime(v); };
+    const auto tempo = [](ProcessorBlock& b, int v) { b.setDelayTempo(v); };
+    const auto mult = [](ProcessorBlock& b, int v) { b.setDelayMultiplier(v); };
+    const auto getTime = [](const ProcessorBlock& b) { return b.delayTime(); };
+    const auto getTempo = [](const ProcessorBlock& b) { return b.delayTempo(); };
+    const auto getMult = [](const ProcessorBlock& b) { return b.delayMultiplier(); };
+    const Case cases[] = {
+        {"time 4490", 4490, 0, 0, 10, 0x23, time, getTime},
+        {"time 16383", 16383, 0x55, 0xFF, 0x7F, 0x7F, time, getTime},
+        {"time 0 over 200 + 128 x 255", 0, 200, 0xFF, 0, 0, time, getTime},
+        // The tempo keeps bits 1..7 of the high byte: multiplier 8 and the bits of no field.
+        {"tempo 134", 134, 0, 0xF0, 6, 0xF1, tempo, getTempo},
+        {"tempo 255", 255, 0, 0x10, 0x7F, 0x11, tempo, getTempo},
+        {"tempo 100", 100, 0x7F, 0xFF, 100, 0xFE, tempo, getTempo},
+        // The multiplier keeps the low byte and bits 0 and 5..7 of the high byte.
+        {"multiplier 8", 8, 0x22, 0xE1, 0x22, 0xF1, mult, getMult},
+        {"multiplier 15", 15, 0x7F, 0x00, 0x7F, 0x1E, mult, getMult},
+        {"multiplier 0", 0, 0x01, 0xFF, 0x01, 0xE1, mult, getMult},
+    };
+    for (const Case& c : cases) {
+        ProcessorBlock b;
+        for (int k = 0; k < ProcessorBlock::kSize; ++k)
+            b.setByte(k, 0xA5);
+        b.setByte(11, c.low);
+        b.setByte(12, c.high);
+        c.set(b, c.value);
+        EXPECT_EQ(b.byte(11), c.wantLow) << c.what;
+        EXPECT_EQ(b.byte(12), c.wantHigh) << c.what;
+        EXPECT_EQ(c.get(b), c.value) << c.what;
+        for (int k = 0; k < ProcessorBlock::kSize; ++k) {
+            if (k != 11 && k != 12) {
+                EXPECT_EQ(b.byte(k), 0xA5) << c.what << ", byte " << k;
+            }
+        }
+    }
+    // Tempo and multiplier written one after the other both read back.
+    ProcessorBlock b;
+    b.setDelayTempo(ProcessorBlock::kMaxDelayTempo);
+    b.setDelayMultiplier(ProcessorBlock::kMaxDelayMultiplier);
+    EXPECT_EQ(b.delayTempo(), 255);
+    EXPECT_EQ(b.delayMultiplier(), 15);
+    b.setDelayTime(ProcessorBlock::kMaxDelayTime);
+    EXPECT_EQ(b.delayTime(), 16383);
+}
+
 TEST(ProcessorBlock, SignedFieldsStoreTheLowByte) {
     ProcessorBlock b;
     b.setTranspose(-64);
@@ -95,6 +149,7 @@ TEST(ProcessorBlock, EachOneBitWriterChangesOnlyItsBit) {
         {1, 0, [](ProcessorBlock& b, int v) { b.setShiftOn(v); }},
         {1, 1, [](ProcessorBlock& b, int v) { b.setShiftReassign(v); }},
         {1, 2, [](ProcessorBlock& b, int v) { b.setDelayNoteTempo(v); }},
+        {1, 4, [](ProcessorBlock& b, int v) { b.setDelayTriplets(v); }},
         {1, 5, [](ProcessorBlock& b, int v) { b.setCompanderOn(v); }},
         {1, 6, [](ProcessorBlock& b, int v) { b.setCrossoverOn(v); }},
         {13, 4, [](ProcessorBlock& b, int v) { b.setAltEchoOn(v); }},

@@ -4,14 +4,17 @@
 #include "WindowFixture.h"
 #include "processor/ProcFormCode.h"
 #include "toolkit/ClassicLook.h"
+#include "toolkit/HandlerGuard.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/TrackBar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -208,33 +211,201 @@ class ProcessorEditorTest : public QObject {
         QCOMPARE(ProcForm->workingBlock.altEchoOn(), 1);
     }
 
-    void delayDivisorAndDelayBoxesStoreNothing() {
-        ProcessorBlock& b = BlockA();
-        b.setDelayRepeats(2);
-        b.setDelayNoteTempo(1);
-        b.setByte(11, 10);
-        b.setByte(12, 0x23);
-        const ProcessorBlock stored = b;
-        EditA();
-        QCOMPARE(ProcForm->DelayTempo->text(), QStringLiteral("138"));
-        QCOMPARE(ProcForm->DelayMult->text(), QStringLiteral("1"));
-        QCOMPARE(ProcForm->DelayDivisor->itemIndex(), 0);
-        Click(ProcForm->DelayDivisor->item(1));
-        Type(ProcForm->DelayTempo, QStringLiteral("99"));
-        Click(ProcForm->DelayMode->item(0)); // milliseconds
-        QCOMPARE(ProcForm->workingBlock.delayNoteTempo(), 0);
-        QVERIFY(!ProcForm->DelayDivisor->isEnabled());
-        QCOMPARE(Look(ProcForm->DelayTime), TProcForm::ActiveLook());
-        QCOMPARE(ProcForm->DelayTempo->text(), QStringLiteral("13899")); // texts stay as they are
-        Type(ProcForm->DelayTime, QStringLiteral("5"));
+    void everyHandOffFillsTheThreeDelayBoxesFromTheBlocksOwnBytes() {
+        // Patch 1 holds a note/tempo delay (tempo 134, multiplier 8); patch 2 is all zero.
+        ProcessorBlock& a = BlockA();
+        a.setDelayRepeats(3);
+        a.setDelayNoteTempo(1);
+        a.setByte(11, 6);
+        a.setByte(12, 0x11);
+        const struct {
+            int patch;
+            int processor;
+            const char *time, *tempo, *multiplier;
+        } cases[] = {
+            {0, 1, "2182", "134", "8"}, // each box reads the same two bytes its own way
+            {1, 2, "0", "0", "0"},      // no box keeps the earlier block's values
+            {0, 1, "2182", "134", "8"},
+        };
+        for (const auto& c : cases) {
+            ActivateMainWindow();
+            PatchScrollBar()->setValue(50 - c.patch);
+            c.processor == 1 ? EditA() : EditB();
+            QCOMPARE(ProcForm->DelayTime->text(), QLatin1String(c.time));
+            QCOMPARE(ProcForm->DelayTempo->text(), QLatin1String(c.tempo));
+            QCOMPARE(ProcForm->DelayMult->text(), QLatin1String(c.multiplier));
+            Click(ProcForm->QuitButton);
+        }
+        // A repeat count set on the all-zero block saves what the boxes show: time 0.
+        ActivateMainWindow();
+        PatchScrollBar()->setValue(49);
+        EditB();
+        Drag(ProcForm->DelayAmount, 2);
         Click(ProcForm->DelayMode->item(1));
+        QCOMPARE(ProcForm->DelayTempo->text(), QStringLiteral("0"));
         Click(ProcForm->SaveButton);
-        QVERIFY(BlockA() == stored);
+        QCOMPARE(Patches[1].procB.delayTempo(), 0);
+        QCOMPARE(Patches[1].procB.delayMultiplier(), 0);
+        QCOMPARE(Patches[1].procB.delayRepeats(), 2);
+        // Revert puts back what the block gives, in all three boxes.
+        PatchScrollBar()->setValue(50);
         EditA();
         Type(ProcForm->DelayTempo, QStringLiteral("7"));
+        Click(ProcForm->DelayMode->item(0));
+        Type(ProcForm->DelayTime, QStringLiteral("9"));
         Click(ProcForm->RevertButton);
-        QCOMPARE(ProcForm->DelayTempo->text(), QStringLiteral("138"));
+        QCOMPARE(ProcForm->DelayTime->text(), QStringLiteral("2182"));
+        QCOMPARE(ProcForm->DelayTempo->text(), QStringLiteral("134"));
         QVERIFY(ProcForm->isVisible());
+    }
+
+    void saveStoresTheDelayBoxesOfTheModeInUseAndTheDivisor() {
+        enum Mode { Ms, NoteTempo };
+        const struct {
+            const char* what;
+            Mode storedMode;
+            uint8_t low, high, modeFlags; // the block before
+            Mode chosenMode;
+            const char *time, *tempo, *multiplier; // typed over the box's text; null: untouched
+            int divisor;                           // picked; -1: untouched
+            uint8_t wantLow, wantHigh, wantModeFlags;
+        } cases[] = {
+            {"time", Ms, 10, 0x23, 0x88, Ms, "5000", "77", "3", -1, 5000 % 128, 5000 / 128, 0x88},
+            {"time 16383", Ms, 0, 0, 0x00, Ms, "16383", nullptr, nullptr, -1, 0x7F, 0x7F, 0x00},
+            // Bits 5..7 of the high byte and bits 3 and 7 of the mode flags are kept.
+            {"tempo, multiplier, triplets", NoteTempo, 6, 0xF1, 0x84, NoteTempo, "1", "200", "12",
+             1, 200 - 128, 0xE0 | 1 | (12 << 1), 0x94},
+            {"multiplier only", NoteTempo, 6, 0xE1, 0x0C, NoteTempo, nullptr, nullptr, "15", -1, 6,
+             0xFF, 0x0C},
+            {"16ths", NoteTempo, 6, 0x11, 0x14, NoteTempo, nullptr, nullptr, nullptr, 0, 6, 0x11,
+             0x04},
+            // Switching the mode alone leaves the bytes: the other boxes read the same bytes.
+            {"to note/tempo", Ms, 10, 0x23, 0x00, NoteTempo, nullptr, nullptr, nullptr, -1, 10,
+             0x23, 0x04},
+            {"to milliseconds", NoteTempo, 0x7F, 0x7F, 0x14, Ms, nullptr, nullptr, nullptr, -1,
+             0x7F, 0x7F, 0x10},
+        };
+        for (const auto& c : cases) {
+            ProcessorBlock& b = BlockA();
+            b = ProcessorBlock();
+            for (int k = 0; k < ProcessorBlock::kSize; ++k)
+                b.setByte(k, 0x40);
+            b.setDelayRepeats(2);
+            b.setByte(1, c.modeFlags);
+            b.setDelayNoteTempo(c.storedMode);
+            b.setByte(11, c.low);
+            b.setByte(12, c.high);
+            const ProcessorBlock before = b;
+            ActivateMainWindow();
+            EditA();
+            if (c.chosenMode != c.storedMode)
+                Click(ProcForm->DelayMode->item(c.chosenMode));
+            const std::pair<QLineEdit*, const char*> typed[] = {
+                {ProcForm->DelayTime, c.time},
+                {ProcForm->DelayTempo, c.tempo},
+                {ProcForm->DelayMult, c.multiplier}};
+            for (const auto& [box, text] : typed) {
+                if (!text || !box->isEnabled())
+                    continue; // a box of the other mode cannot be typed in
+                box->selectAll();
+                Type(box, QLatin1String(text));
+            }
+            if (c.divisor >= 0)
+                Click(ProcForm->DelayDivisor->item(c.divisor));
+            Click(ProcForm->SaveButton);
+            QVERIFY2(ProcForm->isHidden(), c.what);
+            QVERIFY2(Errors().isEmpty(), c.what);
+            const ProcessorBlock& after = BlockA();
+            QCOMPARE(int(after.byte(11)), int(c.wantLow));
+            QCOMPARE(int(after.byte(12)), int(c.wantHigh));
+            QCOMPARE(int(after.byte(1)), int(c.wantModeFlags));
+            for (int k = 0; k < ProcessorBlock::kSize; ++k)
+                if (k != 1 && k != 11 && k != 12)
+                    QCOMPARE(after.byte(k), before.byte(k));
+        }
+    }
+
+    void aDelayValueTheDeviceCannotKeepIsRefusedAndNothingIsStored() {
+        const struct {
+            int mode;
+            const char* box;
+            const char* text;
+            const char* message;
+        } cases[] = {
+            {0, "DelayTime", "16384",
+             "Delay Time (ms): 16384 is outside 0 to 16383, the values the device keeps. "
+             "Nothing was saved."},
+            {0, "DelayTime", "12a",
+             "Delay Time (ms): '12a' is not a whole number from 0 to 16383. Nothing was saved."},
+            {1, "DelayTempo", "256",
+             "Delay Tempo: 256 is outside 0 to 255, the values the device keeps. Nothing was "
+             "saved."},
+            {1, "DelayTempo", "",
+             "Delay Tempo: the box is empty; it takes a whole number from 0 to 255. Nothing was "
+             "saved."},
+            {1, "DelayMult", "16",
+             "Delay Multiplier: 16 is outside 0 to 15, the values the device keeps. Nothing was "
+             "saved."},
+            {1, "DelayMult", "-1",
+             "Delay Multiplier: -1 is outside 0 to 15, the values the device keeps. Nothing was "
+             "saved."},
+        };
+        for (const auto& c : cases) {
+            ProcessorBlock& b = BlockA();
+            b = ProcessorBlock();
+            b.setDelayRepeats(1);
+            b.setDelayNoteTempo(c.mode);
+            b.setByte(11, 3);
+            b.setByte(12, 4);
+            const ProcessorBlock before = b;
+            ActivateMainWindow();
+            EditA();
+            Click(ProcForm->Compander); // an edit of another group is not stored either
+            auto* box = Control<QLineEdit>(ProcForm, c.box);
+            box->selectAll();
+            if (*c.text)
+                Type(box, QLatin1String(c.text));
+            else
+                QTest::keyClick(box, Qt::Key_Backspace);
+            Errors().clear();
+            Click(ProcForm->SaveButton);
+            QCOMPARE(Errors(), QStringList{QLatin1String(c.message)});
+            QVERIFY(BlockA() == before);
+            QVERIFY(ProcForm->isVisible());
+            QCOMPARE(ProcForm->workingBlock.delayLow(), 3);
+            QCOMPARE(ProcForm->focusWidget(), box);
+            Click(ProcForm->QuitButton);
+        }
+    }
+
+    void aRefusedDelayValueGetsOneRealBoxAndTheFocusComesBackToItsBox() {
+        BlockA().setDelayRepeats(1);
+        EditA();
+        ProcForm->activateWindow(); // the user works in the editor's window
+        QVERIFY(QTest::qWaitForWindowActive(ProcForm));
+        ProcForm->DelayTime->selectAll();
+        Type(ProcForm->DelayTime, QStringLiteral("99999"));
+        SetExceptionRecorder({}); // the real box, which takes the focus
+        int boxes = 0;
+        QString shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++boxes;
+                shown = box->text();
+                box->accept();
+            }
+        });
+        closer.start(20);
+        QTest::mouseClick(ProcForm->SaveButton, Qt::LeftButton);
+        QTest::qWait(100);
+        closer.stop();
+        QCOMPARE(boxes, 1);
+        QVERIFY(shown.startsWith(QStringLiteral("Delay Time (ms): 99999")));
+        QVERIFY(ProcForm->isVisible());
+        // The editor's window keeps the box as its focus, for when it is active again.
+        QCOMPARE(ProcForm->focusWidget(), static_cast<QWidget*>(ProcForm->DelayTime));
+        QCOMPARE(BlockA().delayTime(), 0);
     }
 
     void shiftEntriesTakeOneToSixteen() {
