@@ -26,33 +26,35 @@ std::string OutputPortName(int outputIndex) {
     return outputIndex >= 0 && outputIndex < kOutputPortCount ? kOutputNames[outputIndex] : "?";
 }
 
-std::array<int, kOutputPortCount> FeedingInputs(const Patch& patch) {
-    std::array<int, kOutputPortCount> feeding;
-    feeding.fill(-1);
+std::array<OutputSource, kOutputPortCount> OutputSources(const Patch& patch) {
+    std::array<OutputSource, kOutputPortCount> sources{};
     for (const RoutingConnection& c : patch.connections) {
         if (c.outputIndex >= 0 && c.outputIndex < kOutputPortCount)
-            feeding[static_cast<size_t>(c.outputIndex)] = c.inputIndex;
+            sources[static_cast<size_t>(c.outputIndex)] = {c.inputIndex, false};
     }
-    return feeding;
+    return sources;
 }
 
 std::string RoutingShortForm(const Patch& patch) {
-    const auto feeding = FeedingInputs(patch);
-    std::vector<std::string> parts;
+    const auto sources = OutputSources(patch);
+    std::string text;
     for (int o = 0; o < kOutputPortCount; ++o) {
-        const int input = feeding[static_cast<size_t>(o)];
-        parts.push_back(OutputPortName(o) + ":" + (input < 0 ? "-" : InputPortName(input)));
+        const OutputSource source = sources[static_cast<size_t>(o)];
+        if (o > 0)
+            text += " ";
+        text += OutputPortName(o) + ":" + InputPortName(source.input);
+        text += source.byDefault ? "*" : (o + 1 < kOutputPortCount ? " " : "");
     }
-    return Join(parts, " ");
+    return text;
 }
 
 std::string RoutingInWords(const Patch& patch) {
-    const auto feeding = FeedingInputs(patch);
+    const auto sources = OutputSources(patch);
     std::vector<std::string> parts;
     for (int o = 0; o < kOutputPortCount; ++o) {
-        const int input = feeding[static_cast<size_t>(o)];
-        parts.push_back("output " + OutputPortName(o) +
-                        (input < 0 ? " unrouted" : " from input " + InputPortName(input)));
+        const OutputSource source = sources[static_cast<size_t>(o)];
+        parts.push_back("output " + OutputPortName(o) + " from input " +
+                        InputPortName(source.input) + (source.byDefault ? " (default)" : ""));
     }
     return Join(parts, ", ");
 }

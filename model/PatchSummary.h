@@ -13,12 +13,24 @@
 std::string InputPortName(int inputIndex);
 std::string OutputPortName(int outputIndex);
 
-// For each output index, the input index that feeds it, or -1 when nothing does.
-std::array<int, kOutputPortCount> FeedingInputs(const Patch& patch);
+// The input the device feeds an output from when the patch connects nothing into it: the
+// record has no "unconnected", and an output without a connection is saved as input 1.
+constexpr int kDefaultInputIndex = 0;
 
-// Every output with the input that feeds it, "-" for none: "1:3 2:- ... A:M B:-".
+// Where one output takes its input from, as the device will do it once the patch is saved.
+struct OutputSource {
+    int input = kDefaultInputIndex; // input index 0..8
+    bool byDefault = true;          // no connection: the device's default input
+};
+
+// For each output index, the input that feeds it on the device.
+std::array<OutputSource, kOutputPortCount> OutputSources(const Patch& patch);
+
+// Every output with the input that feeds it, the device's default marked with "*":
+// "1:3  2:1* ... A:M  B:1*". Each entry takes the same width, so rows line up.
 std::string RoutingShortForm(const Patch& patch);
-// The same in words, for screen readers: "output 1 from input 3, ..., output B unrouted".
+// The same in words, for screen readers and tooltips: "output 1 from input 3, output 2
+// from input 1 (default), ...".
 std::string RoutingInWords(const Patch& patch);
 
 // The entries in use, in entry order, as "output: patch ch channel" ("4: 12 ch 3").

@@ -90,7 +90,7 @@ QVariant PatchListModel::headerData(int section, Qt::Orientation orientation, in
         case Name:
             return QStringLiteral("Name");
         case Routing:
-            return QStringLiteral("Routing (output:input)");
+            return QStringLiteral("Routing (output:input, * default)");
         case Chain:
             return QStringLiteral("Patch chain (output: patch ch channel)");
         case ProcessorA:
@@ -106,7 +106,8 @@ QVariant PatchListModel::headerData(int section, Qt::Orientation orientation, in
         case Number:
             return QStringLiteral("Patch number");
         case Routing:
-            return QStringLiteral("For each output, the input that feeds it");
+            return QStringLiteral("For each output, the input that feeds it; * marks input 1, "
+                                  "which the device uses for an output with no connection");
         case ProcessorA:
         case ProcessorB:
             return QStringLiteral("Whether the processor has any setting");

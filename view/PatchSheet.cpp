@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <iterator>
+
 namespace PatchSheet {
 
 namespace {
@@ -20,7 +22,8 @@ constexpr double kLabelSpace = 12;    // port labels left of and above the matri
 constexpr double kTextIndent = 24;    // from the matrix to the texts
 constexpr double kPageHeaderHeight = 22;
 constexpr double kPageFooterHeight = 16;
-constexpr int kResolution = 600; // dots per inch of the PDF's coordinates
+constexpr int kResolution = 600;     // dots per inch of the PDF's coordinates
+constexpr double kLegendDotRise = 5; // from the top of the header line to a legend dot's centre
 
 QFont SheetFont(double points, bool bold = false) {
     QFont font(QStringLiteral("Liberation Sans"));
@@ -107,6 +110,23 @@ Layout LayOutWith(const PatchSet& patches, const QPageSize& pageSize, QPaintDevi
     return layout;
 }
 
+// A filled dot where the patch connects the input to the output; a hollow one where it
+// connects nothing and the device feeds the output from its default input.
+void DrawDot(QPainter& painter, QPointF centre, bool byDefault) {
+    const Units u;
+    const double radius = kCellSize * kDotRadius;
+    if (byDefault) {
+        painter.setPen(QPen(Qt::black, u(kHollowDotLine)));
+        painter.setBrush(Qt::NoBrush);
+        const double r = radius - kHollowDotLine / 2;
+        painter.drawEllipse(u(centre), u(r), u(r));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(u(centre), u(radius), u(radius));
+    }
+}
+
 void DrawMatrix(QPainter& painter, const QRectF& matrix, const Patch& patch) {
     const Units u;
     painter.setFont(LabelFont());
@@ -129,17 +149,44 @@ void DrawMatrix(QPainter& painter, const QRectF& matrix, const Patch& patch) {
     painter.setPen(QPen(Qt::black, u(0.8)));
     painter.drawRect(u(matrix));
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    const auto feeding = FeedingInputs(patch);
+    const auto sources = OutputSources(patch);
     for (int o = 0; o < kOutputPortCount; ++o) {
-        const int input = feeding[static_cast<size_t>(o)];
-        if (input < 0 || input >= kInputPortCount)
+        const OutputSource source = sources[static_cast<size_t>(o)];
+        if (source.input < 0 || source.input >= kInputPortCount)
             continue;
-        const QRectF cell = MatrixCell(matrix, input, o);
-        const double radius = kCellSize * 0.32;
-        painter.drawEllipse(u(cell.center()), u(radius), u(radius));
+        DrawDot(painter, MatrixCell(matrix, source.input, o).center(), source.byDefault);
     }
+}
+
+// What the two kinds of dot mean, at the right end of the page's header line: each dot
+// stands before its text.
+void DrawLegend(QPainter& painter, const QRectF& line) {
+    const Units u;
+    painter.save();
+    painter.setFont(SheetFont(7.5));
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const struct {
+        QString text;
+        bool hollow;
+    } entries[] = {
+        {QStringLiteral("connected"), false},
+        {QStringLiteral("no connection: the device feeds it from input 1 (default)"), true}};
+    constexpr double kDotSpace = kCellSize + 2; // a dot and the room after it
+    constexpr double kEntryGap = 12;
+    double width = kEntryGap * static_cast<double>(std::size(entries) - 1);
+    for (const auto& entry : entries)
+        width += kDotSpace + metrics.horizontalAdvance(entry.text) / u.perPoint;
+    double x = line.right() - width;
+    for (const auto& entry : entries) {
+        DrawDot(painter, QPointF(x + kCellSize / 2, line.top() + kLegendDotRise), entry.hollow);
+        x += kDotSpace;
+        const double textWidth = metrics.horizontalAdvance(entry.text) / u.perPoint;
+        painter.setPen(Qt::black);
+        painter.drawText(u(QRectF(x, line.top(), textWidth + 1, line.height())),
+                         Qt::AlignLeft | Qt::AlignTop, entry.text);
+        x += textWidth + kEntryGap;
+    }
+    painter.restore();
 }
 
 void DrawPatch(QPainter& painter, const PlacedPatch& placed, const Patch& patch) {
@@ -241,6 +288,8 @@ QByteArray Pdf(const PatchSet& patches, const QPageSize& pageSize) {
             painter.drawText(
                 u(QRectF(kMargin, kMargin, layout.page.width() - 2 * kMargin, kPageHeaderHeight)),
                 Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Quelm patch bay: patch sheet"));
+            DrawLegend(painter, QRectF(kMargin, kMargin, layout.page.width() - 2 * kMargin,
+                                       kPageHeaderHeight));
             painter.setFont(SheetFont(8));
             painter.drawText(u(QRectF(kMargin, layout.page.height() - kMargin - kPageFooterHeight,
                                       layout.page.width() - 2 * kMargin, kPageFooterHeight)),

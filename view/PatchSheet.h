@@ -1,7 +1,9 @@
 #pragma once
 // The printable patch sheet: every patch of the set with its name, a small routing matrix
-// (inputs down, outputs across, a dot where an input feeds an output), its patch-chain
-// entries and what its processors do. Patches are never split across pages.
+// (inputs down, outputs across, a dot where an input feeds an output: filled where the patch
+// connects them, hollow at input 1 where it connects nothing and the device uses its
+// default), its patch-chain entries and what its processors do. A legend on every page says
+// what the dots mean. Patches are never split across pages.
 //
 // The layout is worked out in points (1/72 inch) from the top left corner of the page, so
 // it can be checked without drawing; the PDF is drawn from the same layout.
@@ -17,9 +19,11 @@
 
 namespace PatchSheet {
 
-constexpr double kMargin = 36;   // points around the printed area
-constexpr double kCellSize = 9;  // one matrix cell
-constexpr double kBlockGap = 10; // between two patches
+constexpr double kMargin = 36;         // points around the printed area
+constexpr double kCellSize = 9;        // one matrix cell
+constexpr double kBlockGap = 10;       // between two patches
+constexpr double kDotRadius = 0.32;    // of a matrix dot, in cells
+constexpr double kHollowDotLine = 0.8; // points: the ring of a default input's dot
 
 struct PlacedPatch {
     int patch = 0; // index 0..49

@@ -1,5 +1,7 @@
 #include "model/PatchSummary.h"
 
+#include "files/DeviceRecord.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,19 +16,46 @@ void Connect(Patch& patch, int input, int output) {
 
 } // namespace
 
-TEST(PatchSummary, RoutingNamesTheFeedingInputOfEveryOutput) {
+TEST(PatchSummary, RoutingNamesTheFeedingInputOfEveryOutputAndMarksTheDefault) {
     Patch patch;
-    EXPECT_EQ(RoutingShortForm(patch), "1:- 2:- 3:- 4:- 5:- 6:- 7:- 8:- A:- B:-");
+    EXPECT_EQ(RoutingShortForm(patch), "1:1* 2:1* 3:1* 4:1* 5:1* 6:1* 7:1* 8:1* A:1* B:1*");
+    EXPECT_EQ(RoutingInWords(patch).substr(0, 59),
+              "output 1 from input 1 (default), output 2 from input 1 (def");
     Connect(patch, 2, 0); // input 3 into output 1
     Connect(patch, 8, 8); // merge into output A
     Connect(patch, 6, 9); // input A into output B
-    Connect(patch, 0, 7);
-    EXPECT_EQ(RoutingShortForm(patch), "1:3 2:- 3:- 4:- 5:- 6:- 7:- 8:1 A:M B:A");
-    EXPECT_EQ(RoutingInWords(patch).substr(0, 44), "output 1 from input 3, output 2 unrouted, ou");
-    const auto feeding = FeedingInputs(patch);
-    EXPECT_EQ(feeding[0], 2);
-    EXPECT_EQ(feeding[1], -1);
-    EXPECT_EQ(feeding[9], 6);
+    Connect(patch, 0, 7); // input 1 into output 8, made by the user: no default
+    EXPECT_EQ(RoutingShortForm(patch), "1:3  2:1* 3:1* 4:1* 5:1* 6:1* 7:1* 8:1  A:M  B:A");
+    EXPECT_EQ(RoutingInWords(patch).substr(0, 55),
+              "output 1 from input 3, output 2 from input 1 (default),");
+    EXPECT_NE(RoutingInWords(patch).find("output 8 from input 1, output A from input M, output B "
+                                         "from input A"),
+              std::string::npos);
+    const auto sources = OutputSources(patch);
+    EXPECT_EQ(sources[0].input, 2);
+    EXPECT_FALSE(sources[0].byDefault);
+    EXPECT_EQ(sources[1].input, 0);
+    EXPECT_TRUE(sources[1].byDefault);
+    EXPECT_EQ(sources[9].input, 6);
+}
+
+// What the summary says feeds each output is what the device record holds once saved.
+TEST(PatchSummary, OutputSourcesAreWhatTheRecordWrites) {
+    for (int seed = 0; seed < 40; ++seed) {
+        Patch patch;
+        for (int o = 0; o < kOutputPortCount; ++o)
+            if ((o * 7 + seed) % 3 != 0)
+                Connect(patch, (o + seed) % kInputPortCount, o);
+        uint8_t record[kRecordSize] = {};
+        EncodePatchRecord(patch, record);
+        const auto sources = OutputSources(patch);
+        for (int o = 0; o < kOutputPortCount; ++o) {
+            const OutputSource& source = sources[static_cast<size_t>(o)];
+            EXPECT_EQ(record[kRoutingOffset + static_cast<size_t>(o)], source.input)
+                << "seed " << seed << ", output " << o;
+            EXPECT_EQ(source.byDefault, (o * 7 + seed) % 3 == 0) << "seed " << seed;
+        }
+    }
 }
 
 TEST(PatchSummary, ChainEntriesInUseOnlyInEntryOrder) {

@@ -2,7 +2,9 @@
 // and going to a patch from a row.
 
 #include "WindowFixture.h"
+#include "files/DeviceRecord.h"
 #include "files/SysExImage.h"
+#include "model/PatchSummary.h"
 #include "toolkit/FileDialog.h"
 
 #include <QApplication>
@@ -102,9 +104,12 @@ class PatchListTest : public QObject {
             int row;
             QStringList texts;
         } rows[] = {
-            {0, {"1", "FIRST", "1:- 2:- 3:- 4:- 5:- 6:- 7:- 8:- A:- B:-", "-", "-", ""}},
-            {7, {"8", "BASS", "1:3 2:- 3:- 4:- 5:- 6:- 7:- 8:- A:- B:M", "-", "set", "4: 12 ch 3"}},
-            {49, {"50", "LAST", "1:- 2:- 3:- 4:- 5:- 6:- 7:- 8:- A:- B:-", "set", "-", ""}},
+            {0, {"1", "FIRST", "1:1* 2:1* 3:1* 4:1* 5:1* 6:1* 7:1* 8:1* A:1* B:1*", "-", "-", ""}},
+            {7,
+             {"8", "BASS", "1:3  2:1* 3:1* 4:1* 5:1* 6:1* 7:1* 8:1* A:1* B:M", "-", "set",
+              "4: 12 ch 3"}},
+            {49,
+             {"50", "LAST", "1:1* 2:1* 3:1* 4:1* 5:1* 6:1* 7:1* 8:1* A:1* B:1*", "set", "-", ""}},
         };
         for (const auto& r : rows)
             for (int c = 0; c < r.texts.size(); ++c)
@@ -117,7 +122,8 @@ class PatchListTest : public QObject {
                     ->index(7, Routing)
                     .data(Qt::ToolTipRole)
                     .toString()
-                    .startsWith(QStringLiteral("output 1 from input 3, output 2 unrouted")));
+                    .startsWith(
+                        QStringLiteral("output 1 from input 3, output 2 from input 1 (default)")));
         QCOMPARE(table->accessibleName(), QStringLiteral("Patches"));
         // The main window stays usable: the list is modeless.
         QVERIFY(!list->isModal());
@@ -138,7 +144,7 @@ class PatchListTest : public QObject {
         QTest::mouseClick(Control<QPushButton>(Form1, "InButton4"), Qt::LeftButton);
         QTest::mouseClick(Control<QPushButton>(Form1, "OutButton7"), Qt::LeftButton);
         QCOMPARE(Cell(table, 1, Routing),
-                 QStringLiteral("1:- 2:- 3:- 4:- 5:- 6:- 7:4 8:- A:- B:-"));
+                 QStringLiteral("1:1* 2:1* 3:1* 4:1* 5:1* 6:1* 7:4  8:1* A:1* B:1*"));
         // Grids when they are left.
         TypeIntoCell(Grid(2), 0, 0, QStringLiteral("40"));
         TypeIntoCell(Grid(2), 1, 0, QStringLiteral("9"));
@@ -165,6 +171,50 @@ class PatchListTest : public QObject {
         Form1->findChild<QAction*>(QStringLiteral("Open1"))->trigger();
         QCOMPARE(Cell(table, 30, Name).trimmed(), QStringLiteral("OPENED"));
         QVERIFY(Errors().isEmpty());
+    }
+
+    void afterCutTheListSaysWhatSaveWrites() {
+        // A cut patch has no connections; the record has no "unconnected" and holds input 1
+        // for every output, which the list shows as the device's default.
+        QTableView* table = Table(OpenList());
+        BackToMainWindow();
+        QTest::mouseClick(Control<QPushButton>(Form1, "InButton5"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(Form1, "OutButtonA"), Qt::LeftButton);
+        QCOMPARE(Cell(table, 0, Routing),
+                 QStringLiteral("1:1* 2:1* 3:1* 4:1* 5:1* 6:1* 7:1* 8:1* A:5  B:1*"));
+        Command("Cut1")->trigger();
+        QCOMPARE(Cell(table, 0, Routing),
+                 QStringLiteral("1:1* 2:1* 3:1* 4:1* 5:1* 6:1* 7:1* 8:1* A:1* B:1*"));
+        const QString tip = table->model()->index(0, Routing).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QStringLiteral("output 1 from input 1 (default), output 2 from "
+                                               "input 1 (default),")),
+                 qPrintable(tip));
+        QVERIFY(!tip.contains(QStringLiteral("unrouted")));
+        // Patch 2 keeps a mix; what the list names is, output by output, what the file holds.
+        Connect(Patches[1], 8, 0);
+        Connect(Patches[1], 3, 9);
+        Form1->patchSetChanged();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("cut.syx"));
+        FileDialog::SetNextFileName(path);
+        Command("Save1")->trigger();
+        QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const SysExImage image = ReadSysExImage(Bytes(bytes.begin(), bytes.end()));
+        for (int row = 0; row < 2; ++row) {
+            const QStringList entries =
+                Cell(table, row, Routing).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QCOMPARE(entries.size(), kOutputPortCount);
+            for (int o = 0; o < kOutputPortCount; ++o) {
+                const uint8_t input = image.records[size_t(row)][kRoutingOffset + size_t(o)];
+                const QString named = entries[o].section(QLatin1Char(':'), 1).remove('*');
+                QCOMPARE(named, QString::fromStdString(InputPortName(input)));
+            }
+        }
+        QCOMPARE(Cell(table, 1, Routing),
+                 QStringLiteral("1:M  2:1* 3:1* 4:1* 5:1* 6:1* 7:1* 8:1* A:1* B:4"));
     }
 
     void sortsByAnyColumn() {

@@ -165,8 +165,11 @@ class PatchSheetTest : public QObject {
         QVERIFY(PatchSheet::PatchTexts(set[1])[2].contains(QStringLiteral("Splits C3")));
     }
 
-    void theMatrixHasADotWhereAnInputFeedsAnOutput() {
+    void theMatrixShowsWhatTheDeviceDoesForEveryOutput() {
+        // A filled dot where the patch connects an input; a hollow one at input 1 where it
+        // connects nothing, as the saved record feeds that output from input 1.
         PatchSet set = FullSet();
+        set[1].connections.clear(); // as after Cut
         const PatchSheet::Layout layout = PatchSheet::LayOut(set, QPageSize(QPageSize::A4));
         const QString pdf = folder.filePath(QStringLiteral("dots.pdf"));
         QFile file(pdf);
@@ -174,29 +177,55 @@ class PatchSheetTest : public QObject {
         file.write(PatchSheet::Pdf(set, QPageSize(QPageSize::A4)));
         file.close();
         const double dpi = 144;
-        Poppler("pdftoppm", {"-png", "-r", "144", "-f", "2", "-l", "2", "-singlefile", pdf,
-                             folder.filePath(QStringLiteral("page2"))});
-        const QImage page(folder.filePath(QStringLiteral("page2.png")));
-        QVERIFY(!page.isNull());
-        int dots = 0;
-        for (const PatchSheet::PlacedPatch& placed : layout.pages[1]) {
-            const auto feeding = FeedingInputs(set[size_t(placed.patch)]);
-            for (int i = 0; i < kInputPortCount; ++i) {
-                for (int o = 0; o < kOutputPortCount; ++o) {
-                    const QPointF centre = PatchSheet::MatrixCell(placed.matrix, i, o).center();
-                    const QPoint pixel = (centre * dpi / 72).toPoint();
-                    const bool dark = qGray(page.pixel(pixel)) < 100;
-                    const bool connected = feeding[size_t(o)] == i;
-                    QVERIFY2(dark == connected,
-                             qPrintable(QStringLiteral("patch %1, input %2, output %3")
-                                            .arg(placed.patch + 1)
-                                            .arg(i)
-                                            .arg(o)));
-                    dots += connected;
+        int filled = 0;
+        int hollow = 0;
+        for (int pageIndex = 0; pageIndex < 2; ++pageIndex) {
+            const QString n = QString::number(pageIndex + 1);
+            Poppler("pdftoppm", {"-png", "-r", "144", "-f", n, "-l", n, "-singlefile", pdf,
+                                 folder.filePath(QStringLiteral("page") + n)});
+            const QImage page(folder.filePath(QStringLiteral("page%1.png").arg(n)));
+            QVERIFY(!page.isNull());
+            // The darkest pixel within a pixel of the point.
+            const auto darkest = [&](QPointF at) {
+                const QPoint p = (at * dpi / 72).toPoint();
+                int gray = 255;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        gray = std::min(gray, qGray(page.pixel(p + QPoint(dx, dy))));
+                return gray;
+            };
+            for (const PatchSheet::PlacedPatch& placed : layout.pages[size_t(pageIndex)]) {
+                const auto sources = OutputSources(set[size_t(placed.patch)]);
+                for (int i = 0; i < kInputPortCount; ++i) {
+                    for (int o = 0; o < kOutputPortCount; ++o) {
+                        const QPointF centre = PatchSheet::MatrixCell(placed.matrix, i, o).center();
+                        const QPointF ring =
+                            centre + QPointF(PatchSheet::kCellSize * PatchSheet::kDotRadius -
+                                                 PatchSheet::kHollowDotLine / 2,
+                                             0);
+                        const bool fed = sources[size_t(o)].input == i;
+                        const bool byDefault = fed && sources[size_t(o)].byDefault;
+                        const QString where = QStringLiteral("patch %1, input %2, output %3")
+                                                  .arg(placed.patch + 1)
+                                                  .arg(i)
+                                                  .arg(o);
+                        QVERIFY2((qGray(page.pixel((centre * dpi / 72).toPoint())) < 100) ==
+                                     (fed && !byDefault),
+                                 qPrintable(where));
+                        QVERIFY2((darkest(ring) < 120) == fed, qPrintable(where));
+                        filled += fed && !byDefault;
+                        hollow += byDefault;
+                    }
                 }
             }
         }
-        QVERIFY(dots > 20);
+        QVERIFY(filled > 40);
+        QVERIFY(hollow >= 20);
+        // Every page says what the two dots mean.
+        for (int page = 1; page <= 2; ++page)
+            QVERIFY(PageText(pdf, page).contains(
+                QStringLiteral("connected no connection: the device feeds it from input 1 "
+                               "(default)")));
     }
 
     void exportWritesThePdfOfWhatWasTyped() {
