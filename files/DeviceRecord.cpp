@@ -120,7 +120,10 @@ void EncodePatchRecord(const Patch& patch, uint8_t* record) {
 
 void DecodePatchRecord(Patch& patch, const uint8_t* record, const PortButtonList& inputButtons,
                        const PortButtonList& outputButtons) {
+    // The record pads a name to ten characters with spaces; the patch holds the name
+    // without them, as the user typed it, and writing it pads it again.
     patch.patchName = DecodeDeviceName(record);
+    patch.patchName.erase(patch.patchName.find_last_not_of(' ') + 1);
 
     patch.connections.clear();
     for (size_t o = 0; o < kOutputPortCount; ++o) {

@@ -37,7 +37,8 @@ std::string DecodeDeviceName(const uint8_t* codes);
 // ConversionError on a chain entry in use whose texts are not whole numbers.
 void EncodePatchRecord(const Patch& patch, uint8_t* record);
 // Replaces name, routing (exactly ten connections, one per output), chain entries and both
-// blocks of the patch with what the record holds. The record should have passed
+// blocks of the patch with what the record holds; the name without the spaces that pad it
+// to ten characters. The record should have passed
 // CheckPatchRecord; indexes without a button get a null button.
 void DecodePatchRecord(Patch& patch, const uint8_t* record, const PortButtonList& inputButtons,
                        const PortButtonList& outputButtons);

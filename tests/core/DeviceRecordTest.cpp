@@ -50,11 +50,30 @@ TEST(DeviceName, WorkedExamples) {
     }
 }
 
+// A name stored padded is the patch's name without the trailing spaces; written again, the
+// record is what it was, byte for byte.
+TEST(DeviceRecord, ANameLosesOnlyItsTrailingPaddingAndIsWrittenPaddedAgain) {
+    const std::pair<DeviceName, std::string> cases[] = {
+        {{0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "A"},
+        {{0, 0x22, 0, 0, 0x1F, 0, 0, 0, 0, 0}, " S  P"}, // leading and inner spaces stay
+        {{}, ""},
+        {{0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19}, "ABCDEFGHIJ"},
+    };
+    for (const auto& [codes, name] : cases) {
+        DeviceRecord record{};
+        std::copy(codes.begin(), codes.end(), record.begin());
+        record[kRoutingOffset + 3] = 5;
+        const Patch p = Decode(record);
+        EXPECT_EQ(p.patchName, name);
+        EXPECT_EQ(Encode(p), record) << name;
+    }
+}
+
 TEST(DeviceRecord, EmptyRoutingEncodesZerosAndDecodesToTenConnectionsFromInputOne) {
     const DeviceRecord r = Encode(Patch());
     EXPECT_EQ(r, DeviceRecord{});
     const Patch p = Decode(r);
-    EXPECT_EQ(p.patchName, "          ");
+    EXPECT_EQ(p.patchName, ""); // the padding is the record's, not the name's
     ASSERT_EQ(p.connections.size(), 10u);
     for (int o = 0; o < 10; ++o) {
         const RoutingConnection& c = p.connections[static_cast<size_t>(o)];

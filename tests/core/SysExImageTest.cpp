@@ -131,7 +131,7 @@ TEST(SysExImage, SinglePatchGoesIntoTheCurrentPatchOnly) {
     set[2].patchName = "KEEP";
     ApplySysExImage(ReadSysExImage(BuildSinglePatchImage(source)), set, 16, FakeInputs(),
                     FakeOutputs());
-    EXPECT_EQ(set[16].patchName, "SOLO      ");
+    EXPECT_EQ(set[16].patchName, "SOLO");
     EXPECT_EQ(set[16].connections[3].inputIndex, 3);
     EXPECT_EQ(set[2].patchName, "KEEP");
     EXPECT_TRUE(set[15].connections.empty());

@@ -153,7 +153,8 @@ class FileCommandsTest : public QObject {
         for (size_t p = 0; p < kPatchCount; ++p) {
             const Patch& back = Patches[p];
             const Patch& before = saved[p];
-            QCOMPARE(back.patchName, DecodeDeviceName(EncodeDeviceName(before.patchName).data()));
+            QVERIFY(EncodeDeviceName(back.patchName) == EncodeDeviceName(before.patchName));
+            QVERIFY(back.patchName.empty() || back.patchName.back() != ' ');
             QVERIFY(back.connections == before.connections);
             QVERIFY(back.chainPatch == before.chainPatch);
             QVERIFY(back.chainChan == before.chainChan);
@@ -161,7 +162,7 @@ class FileCommandsTest : public QObject {
             QVERIFY(back.procA == before.procA);
             QVERIFY(back.procB == before.procB);
         }
-        QCOMPARE(NameBox()->text(), QStringLiteral("PATCH 1   ")); // the view is refreshed
+        QCOMPARE(NameBox()->text(), QStringLiteral("PATCH 1")); // the view is refreshed
         QCOMPARE(Grid(1)->cell(0, 0), QString::fromStdString(saved[0].chainPatch[0]));
     }
 
@@ -243,7 +244,7 @@ class FileCommandsTest : public QObject {
         QVERIFY(Patches[0].patchName.empty());
         MessageBox::SetNextAnswer(true);
         Run(Command("Open1"), Path("sum.syx"));
-        QCOMPARE(Patches[0].patchName, std::string("DAMAGED   "));
+        QCOMPARE(Patches[0].patchName, std::string("DAMAGED"));
         QVERIFY(Errors().isEmpty());
     }
 

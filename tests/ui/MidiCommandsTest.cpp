@@ -413,7 +413,7 @@ class MidiCommandsTest : public QObject {
         midi->Deliver(dump.left(40));
         midi->Deliver(QByteArray("\xF8", 1) + dump.mid(40));
         QTRY_VERIFY(!Shown("DumpWaitForm"));
-        QCOMPARE(Patches[6].patchName, std::string("FROM DEV  "));
+        QCOMPARE(Patches[6].patchName, std::string("FROM DEV"));
         QCOMPARE(Patches[6].connections.size(), size_t{10});
         QCOMPARE(Patches[6].connections[5].inputIndex, 2);
         expected[6] = Patches[6];
@@ -447,8 +447,8 @@ class MidiCommandsTest : public QObject {
         MessageBox::SetNextAnswer(true);
         midi->Deliver(ToBytes(damaged));
         QTRY_VERIFY(!Shown("DumpWaitForm"));
-        QCOMPARE(Patches[49].patchName, std::string("FIFTY     "));
-        QCOMPARE(Patches[0].patchName, std::string("ONE       "));
+        QCOMPARE(Patches[49].patchName, std::string("FIFTY"));
+        QCOMPARE(Patches[0].patchName, std::string("ONE"));
     }
 
     // A dump taken is one step of Undo, named like File > Open's, for either command; undone,
@@ -654,7 +654,7 @@ class MidiCommandsTest : public QObject {
 
         midi->Deliver(ToBytes(BuildAllPatchesImage(good)));
         QTRY_VERIFY(!Shown("DumpWaitForm"));
-        QCOMPARE(Patches[0].patchName, std::string("GOOD      "));
+        QCOMPARE(Patches[0].patchName, std::string("GOOD"));
         QCOMPARE(questions, 2);
         QVERIFY(Errors().isEmpty());
     }

@@ -307,6 +307,52 @@ class TypedEditsTest : public QObject {
         QCOMPARE(Patches[0].patchName, std::string("GRAND PINO"));
     }
 
+    void aPaddedNameIsShownWithoutItsPaddingAndSavedPaddedAgain() {
+        // The record pads every name with spaces to ten characters.
+        PatchSet set;
+        set[0].patchName = "A";
+        set[1].patchName = " SOLO  PAD";
+        set[2].patchName = "";
+        const Bytes image = BuildAllPatchesImage(set);
+        const QByteArray original(reinterpret_cast<const char*>(image.data()),
+                                  static_cast<qsizetype>(image.size()));
+        QCOMPARE(DecodeDeviceName(ReadSysExImage(image).records[0].data()),
+                 std::string("A         "));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("padded.syx"));
+        WriteAll(path, original);
+        FileDialog::SetNextFileName(path);
+        Command("Open1")->trigger();
+        QVERIFY(Errors().isEmpty());
+        const char* const shown[] = {"A", " SOLO  PAD", ""}; // spaces within a name stay
+        for (int p = 0; p < 3; ++p) {
+            PatchScrollBar()->setValue(kPatchCount - p);
+            QCOMPARE(NameBox()->text(), QString::fromLatin1(shown[p]));
+            QCOMPARE(Patches[size_t(p)].patchName, std::string(shown[p]));
+        }
+        // Saved unchanged, the file is what it was, byte for byte.
+        FileDialog::SetNextFileName(path);
+        Command("Save1")->trigger();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == original);
+        file.close();
+        // Typing at the end of the name is not refused as an eleventh character.
+        PatchScrollBar()->setValue(kPatchCount);
+        auto* hint = NameBox()->findChild<QLabel*>(QStringLiteral("SongNameHint"));
+        QVERIFY(hint);
+        NameBox()->setFocus();
+        QTest::keyClick(NameBox(), Qt::Key_End);
+        QTest::keyClicks(NameBox(), QStringLiteral("bc"));
+        QCOMPARE(NameBox()->text(), QStringLiteral("ABC"));
+        QVERIFY(!hint->isVisible());
+        FileDialog::SetNextFileName(path);
+        Command("Save1")->trigger();
+        QCOMPARE(NameInFile(path), std::string("ABC       "));
+        QCOMPARE(Patches[0].patchName, std::string("ABC"));
+        QVERIFY(Errors().isEmpty());
+    }
+
     void chainEntriesTheDeviceCannotKeepAreRefusedWithTheirPlace() {
         const struct {
             int grid;
@@ -437,7 +483,7 @@ class TypedEditsTest : public QObject {
         midi->Deliver(QByteArray(reinterpret_cast<const char*>(dump.data()),
                                  static_cast<qsizetype>(dump.size())));
         QTRY_VERIFY(!ShownWindow("DumpWaitForm"));
-        QCOMPARE(Patches[0].patchName, std::string("RECEIVED  "));
+        QCOMPARE(Patches[0].patchName, std::string("RECEIVED"));
         QVERIFY(Errors().isEmpty());
         Form1->undoStack()->undo(); // the dump, then the typed entry, are steps of their own
         QCOMPARE(Patches[0].chainPatch[0], std::string("30"));

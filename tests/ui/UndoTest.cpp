@@ -175,7 +175,7 @@ class UndoTest : public QObject {
         QCOMPARE(Form1->currentPatch(), 2);
         QCOMPARE(PatchScrollBar()->value(), 48);
         QCOMPARE(PatchNumber()->text(), QStringLiteral("3"));
-        QCOMPARE(NameBox()->text(), QStringLiteral("SET 3 3   "));
+        QCOMPARE(NameBox()->text(), QStringLiteral("SET 3 3"));
         QCOMPARE(Grid(3)->cell(0, 0), QStringLiteral("5")); // entry of patch 3, output 3
         // Undoing brought no store of the patch left on the way.
         QVERIFY(!Form1->undoStack()->canUndo());
@@ -190,7 +190,7 @@ class UndoTest : public QObject {
         QTest::keyClicks(NameBox(), QStringLiteral("TYPED"));
         // Ctrl+Z in the box undoes the typing, which becomes a step of its own.
         QTest::keyClick(NameBox(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(NameBox()->text(), QStringLiteral("SET 3 3   "));
+        QCOMPARE(NameBox()->text(), QStringLiteral("SET 3 3"));
         QCOMPARE(Command("Undo1")->text(), QStringLiteral("&Undo Routing"));
         QCOMPARE(Command("Redo1")->text(), QStringLiteral("&Redo Patch Name"));
     }
@@ -429,7 +429,7 @@ class UndoTest : public QObject {
                  NameBox()->selectAll();
                  QTest::keyClicks(NameBox(), QStringLiteral("CLOSING"));
              },
-             [](const Patch& p) { return p.patchName == "CLOSING   "; }},
+             [](const Patch& p) { return p.patchName == "CLOSING"; }},
             {"grid cell",
              [] {
                  TypeIntoCell(Grid(7), 0, 0, QStringLiteral("91"));
