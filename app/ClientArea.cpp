@@ -69,7 +69,13 @@ QRegion ClientArea::BandRegion(QPoint end) const {
     QPoint start = anchor_;
     for (int i = 1; i <= pieces; ++i) {
         const QPoint next = anchor_ + (end - anchor_) * i / pieces;
-        strip += QRect(start, next).normalized().adjusted(-1, -1, 1, 1);
+        // From the smaller and the larger coordinates, not QRect(start, next).normalized():
+        // for a piece that runs up or to the left, that normalizes to a rectangle without the
+        // rows or columns of both its corners, and the band's pixels there were neither
+        // painted nor erased.
+        const QPoint topLeft(std::min(start.x(), next.x()), std::min(start.y(), next.y()));
+        const QPoint bottomRight(std::max(start.x(), next.x()), std::max(start.y(), next.y()));
+        strip += QRect(topLeft, bottomRight).adjusted(-1, -1, 1, 1);
         start = next;
     }
     return strip;

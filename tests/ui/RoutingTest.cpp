@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 
@@ -42,6 +43,32 @@ class PaintRecorder : public QObject {
         return false;
     }
 };
+
+// How two pictures of the same surface differ, in words; empty when they do not.
+QString Difference(const QImage& shown, const QImage& fresh) {
+    if (shown.size() != fresh.size())
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(fresh.width())
+            .arg(fresh.height());
+    int pixels = 0;
+    QRect box;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
+                ++pixels;
+                box |= QRect(x, y, 1, 1);
+            }
+    if (pixels == 0)
+        return {};
+    return QStringLiteral("%1 pixels differ within (%2,%3)-(%4,%5)")
+        .arg(pixels)
+        .arg(box.left())
+        .arg(box.top())
+        .arg(box.right())
+        .arg(box.bottom());
+}
 
 } // namespace
 
@@ -189,6 +216,47 @@ class RoutingTest : public QObject {
         Click(Out(5)); // completes the selection
         QCOMPARE(OnScreen(Form1->clientArea()), FreshRender(Form1->clientArea()));
         QCOMPARE(OnScreen(Form1->clientArea()).pixelColor(136, 280), QColor(0x3F, 0x3F, 0x3F));
+    }
+
+    // A walk of the pointer over the bare surface, across ten lines, from anchors in both
+    // rows of ports, so the band points every way: after every move the window's backing
+    // store holds exactly what a paint of the whole surface shows. Also run at scale 2.
+    void aLongWalkOfTheBandLeavesWhatAFreshPaintShows() {
+        for (int o = 0; o < kOutputPortCount; ++o)
+            Connect(Patches[0], (o * 4 + 1) % kInputPortCount, o);
+        Form1->clientArea()->repaint();
+        QWidget* surface = Form1->clientArea();
+        QRandomGenerator random(2212);
+        int moves = 0;
+        int differing = 0;
+        QString first;
+        for (QPushButton* anchor : {In(4), Out(2), In(8), Out(9)}) {
+            Click(anchor);
+            for (int step = 0; step < 150; ++step) {
+                const QPoint at(random.bounded(surface->width()),
+                                random.bounded(surface->height()));
+                if (surface->childAt(at))
+                    continue;
+                MoveTo(at);
+                ++moves;
+                const QString difference = Difference(OnScreen(surface), FreshRender(surface));
+                if (!difference.isEmpty() && differing++ == 0)
+                    first = QStringLiteral("band from (%1,%2) to (%3,%4): %5")
+                                .arg(Form1->routingAnchor().x())
+                                .arg(Form1->routingAnchor().y())
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(difference);
+            }
+            Click(anchor); // ends the selection
+            const QString left = Difference(OnScreen(surface), FreshRender(surface));
+            QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("after the band: ") + left));
+        }
+        QVERIFY2(moves > 150, qPrintable(QString::number(moves)));
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 of %2 moves differ; first %3")
+                                                .arg(differing)
+                                                .arg(moves)
+                                                .arg(first)));
     }
 
     void pointerMovesOutsideTheSurfaceAreIgnored() {

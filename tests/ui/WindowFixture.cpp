@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,18 @@ QImage OnScreen(QWidget* widget) {
     QCoreApplication::processEvents();
     QWidget* window = widget->window();
     const QPoint at = widget->mapTo(window, QPoint(0, 0));
+    const qreal ratio = window->devicePixelRatio();
+    if (ratio != 1) {
+        // The offscreen platform's screen grab crops a scaled window's store to its size in
+        // logical pixels; the store's own image is read instead.
+        QPaintDevice* store =
+            window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
+        if (!store || store->devType() != QInternal::Image)
+            qFatal("the window's backing store could not be read");
+        const QRect part(QPointF(at * ratio).toPoint(),
+                         QSizeF(QSizeF(widget->size()) * ratio).toSize());
+        return static_cast<QImage*>(store)->copy(part).convertToFormat(QImage::Format_RGB32);
+    }
     // On the offscreen platform a screen grab reads the window's backing store.
     const QPixmap shown = window->screen()->grabWindow(window->winId(), at.x(), at.y(),
                                                        widget->width(), widget->height());
