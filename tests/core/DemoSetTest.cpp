@@ -80,14 +80,14 @@ TEST(DemoSet, PatchesDoWhatTheirNamesSay) {
     // PIANO SPLT: the keyboard through processor A, split at C3 into bass (channel 3) and
     // piano (channel 1); the drum pad on the drum box.
     const Patch& split = set[0];
-    EXPECT_EQ(RoutingShortForm(split), "1:A 2:1 3:2 4:A 5:1 6:1 7:1 8:1 A:1 B:1");
+    EXPECT_EQ(RoutingShortForm(split), "1:A  2:1  3:2  4:A  5:1  6:1  7:1  8:1  A:1  B:1");
     EXPECT_EQ(NoteName(split.procA.splitNote(0)), "C3");
     EXPECT_EQ(split.procA.splitChannel(0) + 1, 3);
     EXPECT_EQ(split.procA.splitChannel(1) + 1, 1);
     EXPECT_EQ(Join(ChainEntryTexts(split), "; "), "1: 1 ch 1; 4: 33 ch 3");
     EXPECT_FALSE(ProcessorInUse(split.procB));
     // LIVE A: the keyboard to two synths, the pad to the drum box, the merge to the sampler.
-    EXPECT_EQ(RoutingShortForm(set[2]), "1:1 2:1 3:2 4:1 5:1 6:1 7:M 8:1 A:1 B:1");
+    EXPECT_EQ(RoutingShortForm(set[2]), "1:1  2:1  3:2  4:1  5:1  6:1  7:M  8:1  A:1  B:1");
     // LIVE B: strings an octave up.
     EXPECT_EQ(set[3].procA.transpose(), 12);
     // DELAY LEAD: two repeats at 120 bpm, an eighth (two sixteenths) apart.
