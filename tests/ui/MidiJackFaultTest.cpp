@@ -259,7 +259,7 @@ class MidiJackFaultTest : public QObject {
         QTest::qWait(200);
         peer_->Send(BuildSinglePatchImage(sent));
         QTRY_VERIFY_WITH_TIMEOUT(!Shown("DumpWaitForm"), 3000);
-        QCOMPARE(Patches[0].patchName, std::string("AFRESH    "));
+        QCOMPARE(Patches[0].patchName, std::string("AFRESH"));
     }
     void aSourceLostDuringTheWaitEndsIt_data() {
         QTest::addColumn<QString>("fault");
