@@ -4,6 +4,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include <cerrno>
+
 #include <poll.h>
 #include <unistd.h>
 #include <utility>
@@ -85,13 +87,16 @@ std::unique_ptr<AlsaMidi> AlsaMidi::Open(const std::string& clientName, Failure 
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     // The sequencer announces on its system port every client and port that comes or
     // goes and every connection made or removed; this port, which no one else sees, hears it.
+    // Without them, sending and getting still work; a port that goes is then found by the
+    // next command.
     alsa->announcePort_ = snd_seq_create_simple_port(
         alsa->in_, "announcements", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
         SND_SEQ_PORT_TYPE_APPLICATION);
-    if (alsa->outPort_ < 0 || alsa->inPort_ < 0 || alsa->announcePort_ < 0 ||
+    if (alsa->announcePort_ >= 0 &&
         snd_seq_connect_from(alsa->in_, alsa->announcePort_, SND_SEQ_CLIENT_SYSTEM,
-                             SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0 ||
-        pipe(alsa->wake_) != 0)
+                             SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0)
+        alsa->announcePort_ = -1;
+    if (alsa->outPort_ < 0 || alsa->inPort_ < 0 || pipe(alsa->wake_) != 0)
         return nullptr;
     alsa->watching_ = true;
     alsa->watcher_ = std::thread([raw = alsa.get()] { raw->Watch(); });
@@ -311,7 +316,15 @@ void AlsaMidi::Watch() {
         if (fds[0].revents & POLLIN)
             break;
         snd_seq_event_t* event = nullptr;
-        while (snd_seq_event_input(in_, &event) >= 0 && event) {
+        for (;;) {
+            const int got = snd_seq_event_input(in_, &event);
+            if (got == -ENOSPC) {
+                // The input overflowed: the kernel dropped what it held, at least one message.
+                ++lost_;
+                continue;
+            }
+            if (got < 0 || !event)
+                break;
             if (event->dest.port == announcePort_) {
                 Announced(*event);
                 continue;

@@ -46,6 +46,8 @@ class AlsaMidi {
 
     void ConnectInput(const std::string& port, Receiver receiver);
     void DisconnectInput();
+    // Times the input overflowed since the last call; each lost one message or more.
+    size_t TakeLost() { return lost_.exchange(0); }
 
   private:
     AlsaMidi() = default;
@@ -63,6 +65,7 @@ class AlsaMidi {
     int announcePort_ = -1;
     int wake_[2] = {-1, -1}; // a pipe that ends the watcher's poll
     std::atomic<bool> watching_{false};
+    std::atomic<size_t> lost_{0};
     std::thread watcher_;
     Failure failed_;
 

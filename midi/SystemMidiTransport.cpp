@@ -144,7 +144,7 @@ void SystemMidiTransport::CloseSource() {
 }
 
 size_t SystemMidiTransport::TakeLostMessages() {
-    return jack_ ? jack_->TakeLost() : 0;
+    return (jack_ ? jack_->TakeLost() : 0) + (alsa_ ? alsa_->TakeLost() : 0);
 }
 
 void SystemMidiTransport::Deliver(const uint8_t* data, size_t size) {
