@@ -73,7 +73,8 @@ int main(int argc, char* argv[]) {
     Form1->PatchList1Click();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* list = qobject_cast<PatchListWindow*>(window)) {
-            list->resize(900, 560);
+            // Wide enough for the heading of the patch-chain column.
+            list->resize(980, 560);
             list->grab().save(out.filePath(QStringLiteral("patch-list.png")));
             list->close();
         }
