@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks it as the desktop sees it: the
-# desktop entry and the AppStream file validate, *.syx files resolve to the SysEx type
-# whose default application is the editor, and the installed editor reads its command line.
+# desktop entry and the AppStream file validate, files that begin with the device's SysEx
+# header (whatever their name) resolve to the SysEx type whose default application is the
+# editor while other SysEx files do not, and the installed editor reads its command line.
 # The AppStream file lists screenshots exactly when the build was given the web address of
 # the published pictures, and validates either way.
 # Usage: install-test.sh BUILD_DIR SOURCE_DIR [SCREENSHOT_URL]
@@ -65,8 +66,11 @@ export XDG_DATA_HOME=$share XDG_DATA_DIRS=$share:/usr/share XDG_CONFIG_HOME=$wor
 mkdir -p "$work/config" "$work/files"
 header='\xf0\x00\x00\x07\x0e\x01'
 printf "$header"'\x00\x01\xf7' > "$work/files/studio.syx"
-printf '\x00\x01\x02\x03' > "$work/files/GIG SET.SYX"   # by its name alone
+printf "$header"'\x00\x01\xf7' > "$work/files/GIG SET.SYX"
 printf "$header"'\x00\x01\xf7' > "$work/files/dump-from-device" # by its bytes alone
+# Another device's dump and a file that only bears the name are not the editor's.
+printf '\xf0\x43\x00\x09\x20\x00\x00\xf7' > "$work/files/other-device.syx"
+printf '\x00\x01\x02\x03' > "$work/files/NOT A DUMP.SYX"
 printf 'no header here\n' > "$work/files/notes.txt"
 expect_type() {
     local got
@@ -76,6 +80,8 @@ expect_type() {
 expect_type studio.syx application/x-quelm-sysex
 expect_type "GIG SET.SYX" application/x-quelm-sysex
 expect_type dump-from-device application/x-quelm-sysex
+expect_type other-device.syx application/octet-stream
+expect_type "NOT A DUMP.SYX" application/octet-stream
 expect_type notes.txt text/plain
 default=$(xdg-mime query default application/x-quelm-sysex)
 [ "$default" = quelm-editor.desktop ] ||
