@@ -5,6 +5,7 @@
 #include "editor/PatchSetEdit.h"
 #include "files/ChecksumQuestion.h"
 #include "files/FileAccess.h"
+#include "files/ReplaceQuestion.h"
 #include "files/SysExImage.h"
 #include "model/IntText.h"
 #include "toolkit/FileDialog.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QUndoStack>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,7 +53,85 @@ QByteArray ToBytes(const Bytes& image) {
     throw FileError("\"" + path.toStdString() + "\": " + reason);
 }
 
+bool HasSysExHeader(const QByteArray& bytes) {
+    return bytes.size() >= qsizetype(kSysExHeaderSize) &&
+           std::equal(kSysExHeader, kSysExHeader + kSysExHeaderSize,
+                      reinterpret_cast<const uint8_t*>(bytes.constData()));
+}
+
+// What an existing file holds, as far as the editor can tell from a look at it ("50
+// patches", "one patch", "synth names"); empty when it cannot.
+QString WhatFileHolds(const QString& path) {
+    QByteArray bytes;
+    try {
+        bytes = ReadFileBytes(path, kMaxSynthDefinitionFileSize + 1);
+    } catch (const FileError&) {
+        return {};
+    }
+    const auto size = static_cast<size_t>(bytes.size());
+    if (HasSysExHeader(bytes)) {
+        if (size == kSinglePatchImageSize && uint8_t(bytes.back()) == kEndOfExclusive)
+            return QStringLiteral("one patch");
+        if (size >= kAllPatchesImageSize &&
+            uint8_t(bytes[qsizetype(kAllPatchesImageSize) - 1]) == kEndOfExclusive) {
+            const QString patches = QStringLiteral("%1 patches").arg(kPatchCount);
+            return size == kAllPatchesImageSize ? patches
+                                                : patches + QStringLiteral(" and more after them");
+        }
+        return {};
+    }
+    if (size <= kMaxSynthDefinitionFileSize &&
+        !ParseSynthDefinition(bytes.toStdString()).assignments.empty())
+        return QStringLiteral("synth names");
+    return {};
+}
+
+// The question before the file at path is replaced with what the command writes.
+QString ReplaceQuestion(const QString& path, const QString& replacement) {
+    const QString holds = WhatFileHolds(path);
+    if (holds.isEmpty())
+        return FileDialog::ReplaceQuestion(path);
+    return QStringLiteral("%1 holds %2; replace it with %3?")
+        .arg(QFileInfo(path).fileName(), holds, replacement);
+}
+
+// Read past the dump of a longer file, to count the messages that follow it.
+constexpr size_t kMaxFollowingBytesRead = 1024 * 1024;
+
+QString LeftOutText(const QString& path, const SysExImage& image) {
+    const qint64 following = QFileInfo(path).size() - qint64(kAllPatchesImageSize);
+    QString what = following == 1 ? QStringLiteral("1 more byte")
+                                  : QStringLiteral("%1 more bytes").arg(following);
+    if (following == qint64(image.trailingBytes) && image.trailingMessages > 0)
+        what += image.trailingMessages == 1
+                    ? QStringLiteral(" (1 more SysEx message)")
+                    : QStringLiteral(" (%1 more SysEx messages)").arg(image.trailingMessages);
+    return QStringLiteral(
+               "%1 holds %2 after its dump of the %3 patches. The patches were loaded; what "
+               "follows them was left out.\n\nThe file stays as it is: Save All Patches asks "
+               "for a file name for the patch set.")
+        .arg(QFileInfo(path).fileName(), what)
+        .arg(kPatchCount);
+}
+
+// Asks only where the command will write: a name of another kind is refused unwritten.
+std::function<QString(const QString&)> AskReplacingWith(const QString& replacement,
+                                                        FileKind writes) {
+    return [replacement, writes](const QString& path) {
+        return KindOf(path) == writes ? ReplaceQuestion(path, replacement) : QString();
+    };
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    return !a.isEmpty() && !b.isEmpty() &&
+           QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
 } // namespace
+
+std::function<QString(const QString&)> AskReplacingWith(const QString& replacement) {
+    return [replacement](const QString& path) { return ReplaceQuestion(path, replacement); };
+}
 
 bool ConfirmChecksumMismatch(QWidget* parent, const SysExImage& image, const QString& what,
                              const QString& noun) {
@@ -85,7 +166,9 @@ void TForm1::OpenFile(const QString& path) {
     StoreTypedEdits(); // given by a drop or the command line too, not only by Open
     switch (KindOf(path)) {
     case FileKind::SysEx: {
-        const QByteArray bytes = ReadFileBytes(path, kAllPatchesImageSize);
+        // Beyond the dump, enough to say what follows it in a longer file.
+        const QByteArray bytes =
+            ReadFileBytes(path, qint64(kAllPatchesImageSize + kMaxFollowingBytesRead));
         SysExImage image;
         try {
             image = ReadSysExImage(Bytes(bytes.begin(), bytes.end()));
@@ -101,13 +184,18 @@ void TForm1::OpenFile(const QString& path) {
             LoadSysExImage(image, QStringLiteral("Open ") + name);
             return;
         }
-        // An all-patches file becomes the set's file, and the set as it holds it is saved.
+        // An all-patches file becomes the set's file, and the set as it holds it is saved. A
+        // file that holds more after the dump does not: a save would write the dump alone
+        // over what follows, and only the user can tell whether that may go.
+        const bool more = image.trailingBytes > 0;
         ChangePatchSet(
             QStringLiteral("Open ") + name,
             [&] { ApplySysExImage(image, Patches, currentPatch_, inputButtons_, outputButtons_); },
-            path);
+            more ? QString() : path);
         savedSet_ = Patches;
         RefreshView();
+        if (more)
+            MessageBox::Tell(this, QStringLiteral("Open"), LeftOutText(path, image));
         return;
     }
     case FileKind::SynthDefinition: {
@@ -144,8 +232,25 @@ void TForm1::OpenFile(const QString& path) {
 }
 
 void TForm1::Save1Click() {
-    // The set's own file is proposed, so saving it back is Enter.
-    const QString path = FileDialog::GetSaveFileName(this, SaveDialog(setFile_));
+    // The set's own file is proposed, so saving it back is Enter; written back, the set's file
+    // and the synth names' file are replaced without a question.
+    FileDialogSettings settings = SaveDialog(setFile_);
+    settings.replaceQuestion = [this](const QString& path) {
+        switch (KindOf(path)) {
+        case FileKind::SysEx:
+            return SameFile(path, setFile_)
+                       ? QString()
+                       : ReplaceQuestion(path, QStringLiteral("this patch set"));
+        case FileKind::SynthDefinition:
+            return SameFile(path, synthFile_)
+                       ? QString()
+                       : ReplaceQuestion(path, QStringLiteral("the synth names"));
+        case FileKind::Other:
+            break;
+        }
+        return QString(); // refused unwritten
+    };
+    const QString path = FileDialog::GetSaveFileName(this, settings);
     if (path.isEmpty())
         return;
     switch (KindOf(path)) {
@@ -181,7 +286,8 @@ void TForm1::SaveSetForClose() {
     }
     const QString path = FileDialog::GetSaveFileName(
         this, {QStringLiteral("Save the Patch Set"), QStringLiteral("Sysex Files (*.SYX)|*.SYX"),
-               QStringLiteral("syx")});
+               QStringLiteral("syx"), QString(),
+               AskReplacingWith(QStringLiteral("this patch set"), FileKind::SysEx)});
     if (path.isEmpty())
         return;
     if (KindOf(path) != FileKind::SysEx)
@@ -195,7 +301,8 @@ void TForm1::SaveSynthNamesForClose() {
         path = FileDialog::GetSaveFileName(
             this, {QStringLiteral("Save the Synth Names"),
                    QStringLiteral("Synth Definition Data Files (*.DAT)|*.DAT"),
-                   QStringLiteral("dat"), FileDialog::FolderOf(setFile_)});
+                   QStringLiteral("dat"), FileDialog::FolderOf(setFile_),
+                   AskReplacingWith(QStringLiteral("the synth names"), FileKind::SynthDefinition)});
         if (path.isEmpty())
             return;
         if (KindOf(path) != FileKind::SynthDefinition)
@@ -206,9 +313,11 @@ void TForm1::SaveSynthNamesForClose() {
 }
 
 void TForm1::SaveCurrentPatch1Click() {
-    // Only the folder: one patch written over the set's file would lose the other 49.
-    const QString path =
-        FileDialog::GetSaveFileName(this, SaveDialog(FileDialog::FolderOf(setFile_)));
+    // Only the folder: one patch written over the set's file would lose the other 49, and
+    // the question before replacing a file says how many patches it holds.
+    FileDialogSettings settings = SaveDialog(FileDialog::FolderOf(setFile_));
+    settings.replaceQuestion = AskReplacingWith(QStringLiteral("this one patch"), FileKind::SysEx);
+    const QString path = FileDialog::GetSaveFileName(this, settings);
     if (path.isEmpty())
         return;
     if (KindOf(path) != FileKind::SysEx)

@@ -77,6 +77,16 @@ SysExImage ReadSysExImage(const Bytes& bytes, const char* whole) {
     }
     image.expectedChecksum = DumpChecksum(bytes.data() + kSysExHeaderSize, count * kRecordSize);
     image.foundChecksum = bytes[size - 2];
+    image.trailingBytes = bytes.size() - size;
+    bool inMessage = false; // an F0 inside a message that has not ended starts none
+    for (size_t i = size; i < bytes.size(); ++i) {
+        if (bytes[i] == 0xF0 && !inMessage) {
+            ++image.trailingMessages;
+            inMessage = true;
+        } else if (bytes[i] == kEndOfExclusive) {
+            inMessage = false;
+        }
+    }
     return image;
 }
 

@@ -35,15 +35,20 @@ struct SysExImage {
     std::vector<DeviceRecord> records; // 1 or 50
     uint8_t expectedChecksum = 0;      // computed from the records
     uint8_t foundChecksum = 0;         // as stored in the file
+    // What follows the all-patches image in longer bytes, left out of the image: how many
+    // bytes, and how many SysEx messages begin among them.
+    size_t trailingBytes = 0;
+    size_t trailingMessages = 0;
 
     bool singlePatch() const { return records.size() == 1; }
     bool checksumMatches() const { return expectedChecksum == foundChecksum; }
 };
 
 // 91 bytes are one record; 4158 bytes or more are the all-patches image taken by its first
-// 4158 bytes. Any other size, a wrong header or end byte, or a record outside the layout
-// raises SysExError. A checksum mismatch is not an error here: see checksumMatches().
-// Messages place a byte in "the file" or in what `whole` names instead, such as "dump".
+// 4158 bytes, with what follows counted in trailingBytes and trailingMessages. Any other size, a
+// wrong header or end byte, or a record outside the layout raises SysExError. A checksum mismatch
+// is not an error here: see checksumMatches(). Messages place a byte in "the file" or in what
+// `whole` names instead, such as "dump".
 SysExImage ReadSysExImage(const Bytes& bytes, const char* whole = "file");
 
 // Decodes a single-patch image into the current patch, an all-patches image into all 50.

@@ -1,27 +1,69 @@
 #include "toolkit/FileDialog.h"
 
+#include "toolkit/MessageBox.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
 std::optional<QString> nextFileName;
 FileDialogSettings lastSettings;
 
+// Whether the chosen path may be written: it names no file yet, or the user agrees to
+// replace the one there.
+bool MayReplace(QWidget* parent, const QString& path, const FileDialogSettings& settings) {
+    // Only a regular file is replaced; a device (such as a MIDI interface's) is written.
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    const QString question = settings.replaceQuestion ? settings.replaceQuestion(path)
+                                                      : FileDialog::ReplaceQuestion(path);
+    return question.isEmpty() ||
+           MessageBox::AskYesNo(parent, QStringLiteral("Replace File"), question);
+}
+
+// A save dialog asks its own question before a file is replaced, one that can name what the
+// file holds, instead of Qt's, and goes on choosing when the answer is No.
+class Dialog : public QFileDialog {
+  public:
+    Dialog(QWidget* parent, const FileDialogSettings& settings)
+        : QFileDialog(parent, settings.title), settings_(settings) {}
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (acceptMode() == AcceptSave && chosen.size() == 1 &&
+            !QFileInfo(chosen.front()).isDir()) {
+            if (!MayReplace(this, chosen.front(), settings_))
+                return;
+            // Answered: Qt's own question would only repeat it.
+            setOption(QFileDialog::DontConfirmOverwrite, true);
+        }
+        QFileDialog::accept();
+        setOption(QFileDialog::DontConfirmOverwrite, false);
+    }
+
+  private:
+    FileDialogSettings settings_;
+};
+
 QString Run(QWidget* parent, const FileDialogSettings& settings, QFileDialog::AcceptMode mode) {
     lastSettings = settings;
     if (nextFileName) {
         const QString path = *nextFileName;
         nextFileName.reset();
+        if (mode == QFileDialog::AcceptSave && !path.isEmpty() &&
+            !MayReplace(parent, path, settings))
+            return {};
         return path;
     }
-    QFileDialog dialog(parent, settings.title);
+    Dialog dialog(parent, settings);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(FileDialog::NameFilters(settings.filter));
     dialog.setDefaultSuffix(settings.defaultExtension);
     if (!settings.startPath.isEmpty()) {
@@ -43,6 +85,10 @@ QString FileDialog::GetOpenFileName(QWidget* parent, const FileDialogSettings& s
 
 QString FileDialog::GetSaveFileName(QWidget* parent, const FileDialogSettings& settings) {
     return Run(parent, settings, QFileDialog::AcceptSave);
+}
+
+QString FileDialog::ReplaceQuestion(const QString& path) {
+    return QStringLiteral("%1 already exists. Replace it?").arg(QFileInfo(path).fileName());
 }
 
 QString FileDialog::FolderOf(const QString& file) {

@@ -1,23 +1,67 @@
 #include "toolkit/MessageBox.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QTimer>
+#include <QWindow>
+
 #include <optional>
 
 namespace {
 std::optional<QMessageBox::StandardButton> nextAnswer;
 QString lastQuestion;
+int questionCount = 0;
+std::function<void(const QString&)> toldRecorder;
+
+// Waits until the window is on screen, once it is meant to be: a window asked to show is
+// mapped a moment later, and only then does the window manager say where it put it.
+void WaitUntilOnScreen(QWidget* window) {
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle || !window->isVisible() || handle->isExposed())
+        return;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll; // Expose reaches the window itself, not a signal
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (handle->isExposed())
+            loop.quit();
+    });
+    limit.start(5000);
+    poll.start(10);
+    loop.exec();
+    // The window's place comes with its mapping; let the events that carry it arrive.
+    QCoreApplication::processEvents();
+}
+
 } // namespace
+
+QWidget* MessageBox::OwnerFor(QWidget* window) {
+    QWidget* owner = window ? window->window() : QApplication::activeWindow();
+    if (!owner)
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(top) && top->isVisible()) {
+                owner = top;
+                break;
+            }
+    WaitUntilOnScreen(owner);
+    return owner;
+}
 
 QMessageBox::StandardButton MessageBox::Ask(QWidget* parent, const QString& title,
                                             const QString& text,
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) {
     lastQuestion = text;
+    ++questionCount;
     if (nextAnswer) {
         const QMessageBox::StandardButton answer = *nextAnswer;
         nextAnswer.reset();
         return answer;
     }
-    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+    return QMessageBox::question(OwnerFor(parent), title, text, buttons, defaultButton);
 }
 
 bool MessageBox::AskYesNo(QWidget* parent, const QString& title, const QString& text) {
@@ -35,4 +79,20 @@ void MessageBox::SetNextAnswer(bool yes) {
 
 QString MessageBox::LastQuestion() {
     return lastQuestion;
+}
+
+int MessageBox::QuestionCount() {
+    return questionCount;
+}
+
+void MessageBox::Tell(QWidget* parent, const QString& title, const QString& text) {
+    if (toldRecorder) {
+        toldRecorder(text);
+        return;
+    }
+    QMessageBox::information(OwnerFor(parent), title, text);
+}
+
+void MessageBox::SetToldRecorder(std::function<void(const QString&)> recorder) {
+    toldRecorder = std::move(recorder);
 }

@@ -2,10 +2,13 @@
 
 #include "app/MainForm.h"
 #include "files/FileAccess.h"
+#include "files/ReplaceQuestion.h"
 #include "model/PatchSummary.h"
 #include "toolkit/FileDialog.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
@@ -318,10 +321,16 @@ QPageSize PageSizeForLocale() {
 } // namespace PatchSheet
 
 void TForm1::ExportPatchSheet1Click() {
-    // Beside the set's file, when the set came from one.
+    // Named after the set's file and beside it, when the set came from one.
+    const QFileInfo setFile(setFile_);
+    const QString proposed =
+        setFile_.isEmpty()
+            ? QString()
+            : setFile.absoluteDir().filePath(setFile.completeBaseName() + QStringLiteral(".pdf"));
     const QString path = FileDialog::GetSaveFileName(
-        this, {QStringLiteral("Export Patch Sheet"), QStringLiteral("PDF Files (*.PDF)|*.PDF"),
-               QStringLiteral("pdf"), FileDialog::FolderOf(setFile_)});
+        this,
+        {QStringLiteral("Export Patch Sheet"), QStringLiteral("PDF Files (*.PDF)|*.PDF"),
+         QStringLiteral("pdf"), proposed, AskReplacingWith(QStringLiteral("the patch sheet"))});
     if (path.isEmpty())
         return;
     WriteFileBytes(path, PatchSheet::Pdf(Patches, PatchSheet::PageSizeForLocale()));

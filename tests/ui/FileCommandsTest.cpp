@@ -7,14 +7,20 @@
 #include "toolkit/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,13 +88,20 @@ class LockedFolder {
 
 class FileCommandsTest : public QObject {
     Q_OBJECT
-    QTemporaryDir folder;
+    // A fresh folder for each test, so no test finds another's files there.
+    std::unique_ptr<QTemporaryDir> folder;
 
-    QString Path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name) const { return folder->filePath(QString::fromLatin1(name)); }
 
   private slots:
-    void init() { StartEditor(); }
-    void cleanup() { StopEditor(); }
+    void init() {
+        folder = std::make_unique<QTemporaryDir>();
+        StartEditor();
+    }
+    void cleanup() {
+        StopEditor();
+        folder.reset();
+    }
 
     void dialogsOfferBothFormatsInEitherCase() {
         Run(Command("Open1"), QString());
@@ -118,14 +131,157 @@ class FileCommandsTest : public QObject {
             QString startPath;
         } cases[] = {
             {"Save1", set}, // saving the set back is Enter
-            {"Open1", folder.path()},
-            {"SaveCurrentPatch1", folder.path()}, // one patch never proposed over the set
-            {"ExportPatchSheet1", folder.path()},
+            {"Open1", folder->path()},
+            {"SaveCurrentPatch1", folder->path()},  // one patch never proposed over the set
+            {"ExportPatchSheet1", Path("set.pdf")}, // named after the set, beside it
         };
         for (const auto& c : cases) {
             Run(Command(c.command), QString());
             QCOMPARE(FileDialog::LastSettings().startPath, c.startPath);
         }
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // A save over an existing file asks first, naming what the file holds when the editor can
+    // tell; No leaves the file as it was. The set's own file is written back without a word.
+    void savingOverAFileAsksFirstNamingWhatItHolds() {
+        Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
+        Run(Command("Save1"), Path("studio.syx"));
+        const QByteArray set = ReadAll(Path("studio.syx"));
+        QCOMPARE(set.size(), 4158);
+        Run(Command("SaveCurrentPatch1"), Path("one.syx"));
+        WriteAll(Path("names.dat"), "IN1:Keyboard,1\r\n");
+        WriteAll(Path("other.syx"), "another program's file");
+        const int asked = MessageBox::QuestionCount();
+        Run(Command("Save1"), Path("studio.syx")); // the set's own file
+        QCOMPARE(MessageBox::QuestionCount(), asked);
+        QCOMPARE(ReadAll(Path("studio.syx")), set);
+
+        const QByteArray single = ReadAll(Path("one.syx"));
+        const struct {
+            const char* command;
+            const char* file;
+            const char* question;
+        } cases[] = {
+            {"SaveCurrentPatch1", "studio.syx",
+             "studio.syx holds 50 patches; replace it with this one patch?"},
+            {"ExportPatchSheet1", "studio.syx",
+             "studio.syx holds 50 patches; replace it with the patch sheet?"},
+            {"Save1", "one.syx", "one.syx holds one patch; replace it with this patch set?"},
+            {"Save1", "names.dat", "names.dat holds synth names; replace it with the synth names?"},
+            {"SaveCurrentPatch1", "other.syx", "other.syx already exists. Replace it?"},
+        };
+        const QMap<QString, QByteArray> contents = {
+            {QStringLiteral("studio.syx"), set},
+            {QStringLiteral("one.syx"), single},
+            {QStringLiteral("names.dat"), "IN1:Keyboard,1\r\n"},
+            {QStringLiteral("other.syx"), "another program's file"},
+        };
+        for (const auto& c : cases) {
+            const QString path = Path(c.file);
+            const QByteArray before = contents.value(QString::fromLatin1(c.file));
+            WriteAll(path, before);
+            MessageBox::SetNextAnswer(false);
+            Run(Command(c.command), path);
+            QCOMPARE(MessageBox::LastQuestion(), QString::fromLatin1(c.question));
+            QCOMPARE(ReadAll(path), before);
+            MessageBox::SetNextAnswer(true);
+            Run(Command(c.command), path);
+            QVERIFY2(ReadAll(path) != before, c.file);
+            if (QLatin1String(c.command) == QLatin1String("ExportPatchSheet1"))
+                QCOMPARE(ReadAll(path).left(5), QByteArray("%PDF-"));
+        }
+        QCOMPARE(ReadAll(Path("other.syx")).size(), 91);
+        QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
+    }
+
+    // The real save dialog asks the same question; No goes back to choosing, Yes saves.
+    void theSaveDialogItselfAsksBeforeReplacing() {
+        Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
+        Run(Command("Save1"), Path("dialog.syx"));
+        QStringList questions;
+        bool stillOpenAfterNo = false;
+        bool answered = false;
+        QTimer::singleShot(0, Form1, [&] {
+            QFileDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("dialog")); // the dialog adds .syx
+            MessageBox::SetNextAnswer(false);
+            QTest::keyClick(name, Qt::Key_Return);
+            questions << MessageBox::LastQuestion();
+            stillOpenAfterNo = dialog->isVisible();
+            MessageBox::SetNextAnswer(true);
+            QTest::keyClick(name, Qt::Key_Return);
+            questions << MessageBox::LastQuestion();
+            answered = true;
+        });
+        // Qt's own question, if the dialog asked it instead, would wait for an answer: it is
+        // turned down and counted.
+        int otherBoxes = 0;
+        QTimer watchdog;
+        watchdog.setInterval(500);
+        QObject::connect(&watchdog, &QTimer::timeout, Form1, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++otherBoxes;
+                box->reject();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                       dialog && answered) {
+                dialog->reject(); // left open after both answers
+            }
+        });
+        watchdog.start();
+        Command("SaveCurrentPatch1")->trigger();
+        watchdog.stop();
+        QCOMPARE(otherBoxes, 0);
+        const QString question =
+            QStringLiteral("dialog.syx holds 50 patches; replace it with this one patch?");
+        QCOMPARE(questions, QStringList({question, question}));
+        QVERIFY(stillOpenAfterNo);
+        QCOMPARE(ReadAll(Path("dialog.syx")).size(), 91);
+        QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
+    }
+
+    // A file that holds more after the dump: the dump loads, the user is told what was left
+    // out, and the set does not take the file as its own, so no save cuts what follows.
+    void aLongerFileLoadsItsDumpAndIsNotTheSetsFile() {
+        Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
+        const QByteArray dump = Image(BuildAllPatchesImage(Patches));
+        const QByteArray more =
+            Image(BuildSinglePatchImage(Patch())) + QByteArray::fromHex("F07E7F0601F7");
+        const QByteArray whole = dump + more; // 97 bytes after the dump, two messages
+        WriteAll(Path("longer.syx"), whole);
+        WriteAll(Path("exact.syx"), dump);
+        Run(Command("Save1"), Path("earlier.syx")); // the set had a file before
+        Command("Neweraseall1")->trigger();
+
+        Run(Command("Open1"), Path("longer.syx"));
+        QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
+        QCOMPARE(Image(BuildAllPatchesImage(Patches)), dump);
+        QCOMPARE(Told().size(), 1);
+        QVERIFY2(Told()[0].startsWith(QStringLiteral(
+                     "longer.syx holds 97 more bytes (2 more SysEx messages) after its dump of "
+                     "the 50 patches.")),
+                 qPrintable(Told()[0]));
+        QCOMPARE(Form1->setFile(), QString());
+        QVERIFY(!Form1->windowTitle().contains(QStringLiteral("longer")));
+        QVERIFY(!Form1->setUnsaved()); // the file holds these patches: closing loses nothing
+
+        // Save asks for a name; choosing the file asks before replacing it, and says why.
+        Run(Command("Save1"), QString());
+        QVERIFY(FileDialog::LastSettings().startPath.isEmpty());
+        MessageBox::SetNextAnswer(false);
+        Run(Command("Save1"), Path("longer.syx"));
+        QCOMPARE(MessageBox::LastQuestion(),
+                 QStringLiteral("longer.syx holds 50 patches and more after them; replace it "
+                                "with this patch set?"));
+        QCOMPARE(ReadAll(Path("longer.syx")), whole);
+
+        // The dump alone is the set's file, as before; nothing is said.
+        Run(Command("Open1"), Path("exact.syx"));
+        QCOMPARE(Form1->setFile(), Path("exact.syx"));
+        QCOMPARE(Told().size(), 1);
         QVERIFY(Errors().isEmpty());
     }
 
@@ -328,28 +484,30 @@ class FileCommandsTest : public QObject {
         struct rlimit small = saved;
         small.rlim_cur = 1000;
         setrlimit(RLIMIT_FSIZE, &small);
+        MessageBox::SetNextAnswer(true); // replace the file
         Run(Command("Save1"), Path("kept.syx"));
         setrlimit(RLIMIT_FSIZE, &saved);
         QCOMPARE(Errors().size(), 3);
         QVERIFY2(Errors()[2].contains(QStringLiteral("File too large")), qPrintable(Errors()[2]));
         QCOMPARE(ReadAll(Path("kept.syx")), old);
-        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("kept.syx*")}, QDir::Files),
+        QCOMPARE(QDir(folder->path()).entryList({QStringLiteral("kept.syx*")}, QDir::Files),
                  QStringList{QStringLiteral("kept.syx")}); // no temporary file left behind
     }
 
     void savingIntoALockedFolderNamesTheFolderAndKeepsTheFile() {
-        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("locked")));
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("locked")));
         const QString target = Path("locked/set.syx");
         const QByteArray old("the previous patch set");
         WriteAll(target, old);
         Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
         {
-            LockedFolder lock(folder.path(), Path("locked"), target);
+            LockedFolder lock(folder->path(), Path("locked"), target);
             if (!lock.locked()) {
                 QTest::qSkip("cannot act as an unprivileged user here", __FILE__, __LINE__);
                 return;
             }
             QVERIFY(QFileInfo(target).isWritable()); // the file itself could be written
+            MessageBox::SetNextAnswer(true);         // replace it
             Run(Command("Save1"), target);
             QCOMPARE(ReadAll(target), old);
             QCOMPARE(QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden),
@@ -420,7 +578,7 @@ class FileCommandsTest : public QObject {
     }
 
     void unreadableFilesAreReportedNotHung() {
-        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder.syx")));
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("folder.syx")));
         QVERIFY(::mkfifo(QFile::encodeName(Path("pipe.syx")).constData(), 0600) == 0);
         Run(Command("Open1"), Path("folder.syx"));
         Run(Command("Open1"), Path("pipe.syx"));

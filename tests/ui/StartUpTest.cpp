@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "toolkit/FileDialog.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
@@ -49,7 +50,11 @@ void DriveTheEditor() {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             Note("box: " + box->text().toStdString());
             Note("box title: [" + box->windowHandle()->title().toStdString() + "]");
-            box->done(QMessageBox::Ok);
+            // The question before kept.syx is replaced is answered Yes.
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->done(QMessageBox::Ok);
         }
     });
     boxes->start(20);
@@ -112,6 +117,8 @@ int main() {
           "the error box says \"File too large\"");
     check(report.find("save returned") != std::string::npos, "the save command returned");
     check(kept == kOldContent, "the old file is left as it was");
+    check(report.find("box: kept.syx already exists. Replace it?") != std::string::npos,
+          "the save asks before it replaces the file");
     check(report.find("display name:") == std::string::npos,
           "no display name is appended to the window titles");
     check(report.find("box title: [Quelm Patch Bay Editor]\n") != std::string::npos,

@@ -256,8 +256,8 @@ class UndoTest : public QObject {
         // One patch or a synth definition saved does not make the set saved.
         Click(Form1->inputButtons()[5]);
         Click(Form1->outputButtons()[2]);
-        Run(Command("SaveCurrentPatch1"), folder_.filePath(QStringLiteral("one.syx")));
-        Run(Command("Save1"), folder_.filePath(QStringLiteral("studio.dat")));
+        Run(Command("SaveCurrentPatch1"), folder_.filePath(QStringLiteral("title-one.syx")));
+        Run(Command("Save1"), folder_.filePath(QStringLiteral("title-names.dat")));
         QCOMPARE(Title(), QStringLiteral("saved.syx*") + dash + program);
         Command("Neweraseall1")->trigger();
         QCOMPARE(Title(), program + QStringLiteral("*"));

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "toolkit/HandlerGuard.h"
+#include "toolkit/MessageBox.h"
 #include "toolkit/RadioGroup.h"
 
 #include <QAction>
@@ -21,6 +22,11 @@ namespace Fixture {
 QStringList& Errors() {
     static QStringList errors;
     return errors;
+}
+
+QStringList& Told() {
+    static QStringList told;
+    return told;
 }
 
 namespace {
@@ -48,6 +54,8 @@ void StartEditor() {
     ClipboardPatch = Patch();
     Errors().clear();
     SetExceptionRecorder([](const QString& message) { Errors() << message; });
+    Told().clear();
+    MessageBox::SetToldRecorder([](const QString& message) { Told() << message; });
     NextMidi().reset();
     SetMidiTransportMaker([]() -> std::unique_ptr<MidiTransport> {
         if (NextMidi())
@@ -65,6 +73,7 @@ void StartEditor() {
 void StopEditor() {
     DestroyApplicationWindows();
     SetExceptionRecorder({});
+    MessageBox::SetToldRecorder({});
 }
 
 StringGrid* Grid(int number) {

@@ -27,6 +27,8 @@ void StopEditor();
 
 // Messages that would have been shown in the error box since StartEditor.
 QStringList& Errors();
+// Messages that would have been shown in an information box since StartEditor.
+QStringList& Told();
 
 // Finds a control of a window by its name; fails the test when there is none.
 template <typename T> T* Control(QWidget* window, const char* name) {
