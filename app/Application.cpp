@@ -40,7 +40,9 @@ void CreateApplicationWindows() {
     AcceptFileDrops(Form1);
     ProcForm = new TProcForm();
     AboutBox = new TAboutBox();
-    SorryForm = new TSorryForm();
+    // The notice answers the main window's commands: it belongs to that window and shows
+    // over it.
+    SorryForm = new TSorryForm(Form1);
 }
 
 void DestroyApplicationWindows() {

@@ -1,6 +1,7 @@
 #include "app/Sorry.h"
 
 #include "toolkit/DialogWindow.h"
+#include "toolkit/MessageBox.h"
 #include "toolkit/Typeface.h"
 
 #include <QLabel>
@@ -28,7 +29,11 @@ TSorryForm::TSorryForm(QWidget* owner) : QDialog(owner) {
 }
 
 void TSorryForm::ShowNotice() {
-    ShowAtInFront(this, {902, 336});
+    // Over the window whose command it answers, once that window is on screen.
+    if (QWidget* about = MessageBox::OwnerFor(parentWidget()))
+        ShowOverInFront(this, about);
+    else
+        ShowAtInFront(this, {902, 336});
 }
 
 void TSorryForm::CloseButtonClick() {

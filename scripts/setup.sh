@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libgtest-dev libbenchmark-dev
           fonts-liberation2 clang libclang-rt-14-dev
-          at-spi2-core gir1.2-atspi-2.0 python3-gi dbus xvfb xdotool x11-utils
+          at-spi2-core gir1.2-atspi-2.0 python3-gi dbus xvfb openbox xdotool x11-utils
           desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin poppler-utils
           libasound2-dev libjack-jackd2-dev jackd2
           dpkg-dev file lintian man-db groff-base gzip)

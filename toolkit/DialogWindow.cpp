@@ -48,6 +48,20 @@ void ShowAtInFront(QWidget* window, QPoint designed) {
     ShowInFront(window);
 }
 
+void ShowOverInFront(QWidget* window, const QWidget* about) {
+    if (!window->isVisible()) {
+        window->winId(); // the frame's size, as in ShowAtInFront
+        QRect frame(QPoint(), window->frameGeometry().size());
+        const QRect over = about->window()->frameGeometry();
+        frame.moveCenter(over.center());
+        const QScreen* screen = QGuiApplication::screenAt(over.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        window->move(screen ? PlaceInside(frame, screen->availableGeometry()) : frame.topLeft());
+    }
+    ShowInFront(window);
+}
+
 QPoint PlaceInside(const QRect& frame, const QRect& available) {
     QRect placed = frame;
     if (placed.right() > available.right())

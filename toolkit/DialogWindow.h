@@ -25,6 +25,11 @@ void ShowInFront(QWidget* window);
 // window is only brought to the front.
 void ShowAtInFront(QWidget* window, QPoint designed);
 
+// Shows a hidden window with its frame centred over the frame of the window it is about,
+// moved the least needed onto the screen's available area; an open window is only brought
+// to the front.
+void ShowOverInFront(QWidget* window, const QWidget* about);
+
 // Where a window frame goes so that it lies inside the available area: unchanged where it
 // already does, otherwise moved the least needed. A frame larger than the area keeps its
 // top left corner on the area.

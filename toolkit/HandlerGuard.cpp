@@ -1,6 +1,7 @@
 #include "toolkit/HandlerGuard.h"
 
-#include <QApplication>
+#include "toolkit/MessageBox.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -15,7 +16,9 @@ void ShowException(const QString& message) {
         Recorder()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Quelm Patch Bay Editor"),
+    // Over the window the user was working in; at start-up, before any window was
+    // activated, over the main window.
+    QMessageBox::critical(MessageBox::OwnerFor(nullptr), QStringLiteral("Quelm Patch Bay Editor"),
                           message);
 }
 

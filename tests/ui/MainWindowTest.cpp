@@ -179,19 +179,29 @@ class MainWindowTest : public QObject {
         QVERIFY(Form1->isVisible());
     }
 
-    // The notice keeps its designed place where it fits; the offscreen screen (800x600) is
-    // too narrow for it there, so it moves left just far enough to show its whole frame.
-    void theNoticeIsMovedOntoANarrowScreenAndKeepsItsRow() {
+    // The notice belongs to the main window and shows centred over it, moved the least
+    // needed where that would leave the screen (the offscreen screen is 800x600).
+    void theNoticeShowsOverTheMainWindowAndOnTheScreen() {
+        QCOMPARE(SorryForm->parentWidget(), static_cast<QWidget*>(Form1));
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY(available.right() < 902 + SorryForm->width());
-        ActivateMainWindow();
-        QTest::keyClick(Form1, Qt::Key_F9);
-        QVERIFY(SorryForm->isVisible());
-        const QRect frame = SorryForm->frameGeometry();
-        QVERIFY2(available.contains(frame), "the notice's frame lies off the screen");
-        QCOMPARE(frame.right(), available.right());
-        QCOMPARE(frame.top(), 336);
-        QTest::mouseClick(SorryForm->CloseButton, Qt::LeftButton);
+        const struct {
+            QPoint mainAt;
+            bool centred;
+        } cases[] = {{{20, 30}, true}, {{60, 80}, true}, {{-500, 40}, false}};
+        for (const auto& c : cases) {
+            Form1->move(c.mainAt);
+            ActivateMainWindow();
+            QTest::keyClick(Form1, Qt::Key_F9);
+            QVERIFY(SorryForm->isVisible());
+            const QRect frame = SorryForm->frameGeometry();
+            QVERIFY2(available.contains(frame), "the notice's frame lies off the screen");
+            if (c.centred)
+                QCOMPARE(frame.center(), Form1->frameGeometry().center());
+            else
+                QCOMPARE(frame.left(), available.left());
+            QTest::mouseClick(SorryForm->CloseButton, Qt::LeftButton);
+            QVERIFY(SorryForm->isHidden());
+        }
     }
 
     void aboutIsModelessAndEnterClosesIt() {

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The window titles and the notice's place as the X server has them: the editor runs under
+"""The window titles and the notice's place (over the main window) as the X server has them: the editor runs under
 its own X server with a 1280x800 screen, its windows are opened with keys from xdotool, and
 each shown window's _NET_WM_NAME and WM_NAME are read with xprop.
 
@@ -101,8 +101,11 @@ def main():
                 x, y, w, h = geometry(env, wid)
                 check(0 <= x and x + w <= WIDTH and 0 <= y and y + h <= HEIGHT,
                       f"the notice at {(x, y, w, h)} is not wholly on the {WIDTH}x{HEIGHT} screen")
-                check(y == 336, f"the notice left its row: y is {y}")
-                check(x + w == WIDTH, f"the notice moved further than needed: x is {x}")
+                mx, my, mw, mh = geometry(env, main_window)
+                check(abs((x + w // 2) - (mx + mw // 2)) <= 2 and
+                      abs((y + h // 2) - (my + mh // 2)) <= 2,
+                      f"the notice at {(x, y, w, h)} is not centred over the main window at "
+                      f"{(mx, my, mw, mh)}")
             if close:
                 run(env, "xdotool", "windowfocus", "--sync", wid)
                 run(env, "xdotool", "key", close)
