@@ -98,6 +98,10 @@ std::unique_ptr<AlsaMidi> AlsaMidi::Open(const std::string& clientName, Failure 
         alsa->announcePort_ = -1;
     if (alsa->outPort_ < 0 || alsa->inPort_ < 0 || pipe(alsa->wake_) != 0)
         return nullptr;
+    // The kernel keeps what arrives in a pool of 28-byte cells until the listener reads it,
+    // and drops an event that does not fit. The default 200 cells do not hold a dump
+    // written to the interface at once with clock bytes between its pieces; 2000 do.
+    snd_seq_set_client_pool_input(alsa->in_, 2000);
     alsa->watching_ = true;
     alsa->watcher_ = std::thread([raw = alsa.get()] { raw->Watch(); });
     return alsa;

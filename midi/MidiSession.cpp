@@ -150,6 +150,7 @@ void MidiSession::PaceStep() {
         stepping_ = true;
         try {
             transport_->Send(piece.data(), piece.size());
+            pacer_.HandedOver(clock_.NowMicros());
         } catch (const MidiError&) {
             stepping_ = false;
             pacer_.Cancel(now);
@@ -268,6 +269,7 @@ void MidiSession::CancelSending() {
     if (!end.empty()) {
         handedOver_ += static_cast<qint64>(end.size());
         transport_->Send(end.data(), end.size());
+        pacer_.HandedOver(clock_.NowMicros());
     }
 }
 

@@ -30,11 +30,19 @@ std::vector<uint8_t> Pacer::TakePiece(int64_t now) {
     const auto from = message_.begin() + static_cast<std::ptrdiff_t>(sent_);
     std::vector<uint8_t> piece(from, from + static_cast<std::ptrdiff_t>(size));
     sent_ += size;
+    handing_ = size;
     // The wire starts on this piece when it is handed over, not when it was due: a late
     // piece pushes the rest back, so nothing ever runs ahead of the wire.
     nextDue_ = now + WireMicros(size);
     wireFreeAt_ = nextDue_;
     return piece;
+}
+
+void Pacer::HandedOver(int64_t now) {
+    const int64_t carried = now + WireMicros(handing_);
+    handing_ = 0;
+    nextDue_ = std::max(nextDue_, carried);
+    wireFreeAt_ = std::max(wireFreeAt_, carried);
 }
 
 std::vector<uint8_t> Pacer::Cancel(int64_t now) {
@@ -44,6 +52,7 @@ std::vector<uint8_t> Pacer::Cancel(int64_t now) {
     if (!partial)
         return {};
     wireFreeAt_ = std::max(now, wireFreeAt_) + WireMicros(1);
+    handing_ = 1;
     return {0xF7};
 }
 
@@ -63,7 +72,9 @@ void SendPaced(Pacer& pacer, WireClock& clock, std::vector<uint8_t> message,
             return;
         clock.SleepUntil(due);
         const std::vector<uint8_t> piece = pacer.TakePiece(clock.NowMicros());
-        if (!piece.empty())
+        if (!piece.empty()) {
             handOver(piece.data(), piece.size());
+            pacer.HandedOver(clock.NowMicros());
+        }
     }
 }

@@ -47,8 +47,12 @@ class Pacer {
     bool WireFree(int64_t now) const { return now >= wireFreeAt_; }
 
     // The next piece when it is due at now; empty when it is not due yet or none is left.
-    // The caller hands it to the driver at once.
+    // The caller hands it to the driver at once, then calls HandedOver.
     std::vector<uint8_t> TakePiece(int64_t now);
+    // The driver has taken the piece (or Cancel's F7) by now. The wire carries it from then
+    // on, so the next piece is due its wire time after now: a driver slow to take a piece
+    // pushes the rest back rather than letting the next one run ahead of the wire.
+    void HandedOver(int64_t now);
 
     // Stops between pieces. When part of the message went, returns the F7 that ends it on
     // the receiving side (hand it over like a piece); otherwise returns nothing.
@@ -63,12 +67,13 @@ class Pacer {
     size_t pieceSize_;
     std::vector<uint8_t> message_;
     size_t sent_ = 0;
+    size_t handing_ = 0; // the size of the piece being handed over
     int64_t nextDue_ = 0;
     int64_t wireFreeAt_ = INT64_MIN;
     int64_t startedAt_ = 0;
 };
 
 // Hands the whole message over, piece by piece on the clock, and returns once the wire has
-// carried it.
+// carried it. Each piece counts from when handOver returned.
 void SendPaced(Pacer& pacer, WireClock& clock, std::vector<uint8_t> message,
                const std::function<void(const uint8_t*, size_t)>& handOver);

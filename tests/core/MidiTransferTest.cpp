@@ -140,6 +140,33 @@ TEST(Pacer, HandsTheDumpOverInPiecesNoFasterThanTheWire) {
     }
 }
 
+// A driver that takes its time over each piece: the wire starts on a piece only once the
+// driver has it, so the next piece counts from then, never from when the last was due.
+TEST(Pacer, EachPieceCountsFromWhenTheDriverTookTheOneBefore) {
+    for (size_t pieceSize : {size_t{256}, size_t{0}}) {
+        SCOPED_TRACE(pieceSize);
+        FakeClock clock;
+        Pacer pacer(pieceSize);
+        const Bytes message = CountingMessage(4158);
+        std::vector<std::pair<int64_t, int64_t>> taken; // when handed, when the driver had it
+        std::vector<size_t> sizes;
+        const int64_t start = clock.now;
+        SendPaced(pacer, clock, message, [&](const uint8_t*, size_t size) {
+            const int64_t from = clock.now;
+            clock.now += 3000 + static_cast<int64_t>(sizes.size()) * 500;
+            taken.push_back({from, clock.now});
+            sizes.push_back(size);
+        });
+        ASSERT_EQ(taken.size(), pieceSize ? size_t{17} : size_t{1});
+        for (size_t i = 1; i < taken.size(); ++i) {
+            EXPECT_EQ(taken[i].first, taken[i - 1].second + WireMicros(sizes[i - 1])) << i;
+        }
+        // Returns once the wire has carried the last piece, counted from when it was taken.
+        EXPECT_EQ(clock.now, taken.back().second + WireMicros(sizes.back()));
+        EXPECT_GT(clock.now - start, WireMicros(4158));
+    }
+}
+
 TEST(Pacer, TheNextMessageWaitsUntilTheWireIsFree) {
     FakeClock clock;
     Pacer pacer(0);

@@ -5,8 +5,10 @@
 // (takes = false), a destination or a source that fails.
 
 #include "midi/MidiTransport.h"
+#include "midi/Pacer.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 #include <optional>
 #include <utility>
@@ -19,6 +21,9 @@ class FakeMidiTransport : public MidiTransport {
     size_t pieceSize = 0;
     QList<QByteArray> pieces; // each Send, in order
     QString sendFailure;      // when set, Send raises it
+    int sendTakesMicros = 0;  // how long Send keeps the caller, as a busy driver would
+    // When each Send began and returned, on the pacer's steady clock.
+    QList<std::pair<int64_t, int64_t>> sendTimes;
     std::optional<MidiPort> openDestination;
     std::optional<MidiPort> openSource;
     size_t lost = 0;   // messages the editor's input could not take, until it asks
@@ -78,7 +83,11 @@ class FakeMidiTransport : public MidiTransport {
     void Send(const uint8_t* data, size_t size) override {
         if (!sendFailure.isEmpty())
             throw MidiError(sendFailure.toStdString());
+        const int64_t began = SteadyWireClock().NowMicros();
+        if (sendTakesMicros > 0)
+            QThread::usleep(static_cast<unsigned long>(sendTakesMicros));
         pieces.append(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        sendTimes.append({began, SteadyWireClock().NowMicros()});
         if (takes)
             Take(qint64(size));
     }

@@ -285,6 +285,27 @@ class MidiCommandsTest : public QObject {
         QVERIFY(Errors().isEmpty());
     }
 
+    // A driver that keeps the editor ten milliseconds over each piece: the next piece still
+    // waits its predecessor's whole wire time from when the driver took it.
+    void eachPieceWaitsForTheWireFromWhenTheDriverTookTheOneBefore() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Alsa("UM-ONE:UM-ONE MIDI 1")};
+        midi->pieceSize = 256;
+        midi->sendTakesMicros = 10000;
+        QTest::keyClick(Form1, Qt::Key_F10);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown("SendProgress") && midi->pieces.size() == 17, 5000);
+        for (qsizetype i = 1; i < midi->pieces.size(); ++i) {
+            const int64_t carried =
+                midi->sendTimes[i - 1].second + WireMicros(size_t(midi->pieces[i - 1].size()));
+            QVERIFY2(midi->sendTimes[i].first >= carried,
+                     qPrintable(QStringLiteral("piece %1 went %2 us early")
+                                    .arg(i)
+                                    .arg(carried - midi->sendTimes[i].first)));
+        }
+        QVERIFY(Errors().isEmpty());
+    }
+
     // A JACK destination takes the dump whole at once; the send still lasts until the wire has
     // carried it, with the progress dialog; then the next send goes at once.
     void aDumpSentWholeShowsProgressUntilTheWireHasCarriedIt() {
