@@ -3,12 +3,51 @@
 #include "toolkit/StringGrid.h"
 #include "toolkit/TrackBar.h"
 
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QWidget>
 
 namespace {
+
+// A scroll bar whose top is the highest position but the first item tells the item's
+// number, counted from the top, as its value; its range is the same.
+class ItemScrollBar : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit ItemScrollBar(QScrollBar* bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return QString::number(Item());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return Item(); }
+    void setCurrentValue(const QVariant& value) override {
+        Bar()->setValue(Bar()->maximum() + Bar()->minimum() - value.toInt());
+    }
+    QVariant maximumValue() const override { return Bar()->maximum(); }
+    QVariant minimumValue() const override { return Bar()->minimum(); }
+    QVariant minimumStepSize() const override { return Bar()->singleStep(); }
+
+  private:
+    QScrollBar* Bar() const { return static_cast<QScrollBar*>(widget()); }
+    int Item() const { return Bar()->maximum() + Bar()->minimum() - Bar()->value(); }
+};
+
+const char* const kItemNumberProperty = "accessibleValueIsItemNumber";
+
+QAccessibleInterface* ItemScrollBarFactory(const QString& key, QObject* object) {
+    if (key == QLatin1String("QScrollBar") && object->property(kItemNumberProperty).toBool())
+        return new ItemScrollBar(static_cast<QScrollBar*>(object));
+    return nullptr;
+}
 
 struct Name {
     const char* control; // object name
@@ -93,6 +132,12 @@ void AccessibleNames::NameMainWindowControls(QWidget* window) {
         Apply(window, entry);
     if (QWidget* number = Find(window, QStringLiteral("SongNumber")))
         number->setAccessibleDescription(QStringLiteral("Patch number"));
+}
+
+void AccessibleNames::TellItemNumbers(QScrollBar* bar) {
+    static const bool installed = (QAccessible::installFactory(ItemScrollBarFactory), true);
+    Q_UNUSED(installed);
+    bar->setProperty(kItemNumberProperty, true);
 }
 
 void AccessibleNames::NameProcessorControls(QWidget* window) {

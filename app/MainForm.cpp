@@ -131,12 +131,18 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     winId(); // the native window exists from here on, so its key presses can be watched
     windowHandle()->installEventFilter(this);
     SongName->installEventFilter(this);
+    // News told at a control lasts until the focus leaves it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old && old == toldAt_)
+            ForgetTold();
+    });
 }
 
 TForm1::~TForm1() {
     // Taking the window down moves the focus; no handler may run on a half-destroyed window.
     for (QObject* control : findChildren<QObject*>())
         control->disconnect(this);
+    disconnect(qApp, nullptr, this, nullptr);
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -209,6 +215,7 @@ void TForm1::BuildControls() {
     SongNumber->setGeometry(672, 208, 40, 28);
 
     ScrollBar1 = new QScrollBar(Qt::Vertical, surface);
+    AccessibleNames::TellItemNumbers(ScrollBar1); // the patch number, not the position
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBar1->setGeometry(5, 152, 16, 321);
     ScrollBar1->setRange(1, kPatchCount);

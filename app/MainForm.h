@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -153,8 +154,21 @@ class TForm1 : public QMainWindow {
     bool ChainGridsEdited();
     // Stores the grids when they hold typed text.
     void StoreEditedChainGrids();
-    // Each output button's tooltip says whether it is fed, as the device would see it.
+    // Each output button's tooltip says whether it is fed, as the device would see it; every
+    // port button's accessible description says the routing (UpdatePortDescriptions).
     void UpdateOutputTooltips();
+    // What a port button tells assistive technology of the patch shown: an output the input
+    // that feeds it ("Output 1, from input 3"), an input the outputs it feeds.
+    QString RoutingDescription(const QPushButton* button) const;
+    void UpdatePortDescriptions();
+    // Tells news where the focus is, as a change of the focused control's accessible
+    // description, which screen readers speak. It stays with the control until the focus
+    // leaves it or other news is told.
+    void TellAtFocus(const QString& news);
+    void ForgetTold();
+    // The control's accessible description; a change reported even when the text is the same
+    // when tell is set, so that news told twice is heard twice.
+    static void SetDescription(QWidget* control, const QString& text, bool tell);
     // ShowCurrentPatch, then Repaint.
     void RefreshView();
     void ShowPatchNumber();
@@ -226,6 +240,11 @@ class TForm1 : public QMainWindow {
     bool routingPending_ = false;
     QPushButton* pendingButton_ = nullptr;
     int pendingPort_ = 0;
+
+    // The control news was last told at (TellAtFocus), the news, and the description it had.
+    QPointer<QWidget> toldAt_;
+    QString told_;
+    QString toldBase_;
 
     int currentPatch_ = 0;
     QUndoStack* undoStack_ = nullptr;

@@ -9,6 +9,7 @@
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/StringGrid.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +70,10 @@ void TForm1::ScrollBar1Change() {
     currentPatch_ = index;
     emit shownPatchChanged(index);
     RefreshView();
+    // Told where the focus is, so that a user who hears rather than sees knows each step.
+    const QString name = QString::fromStdString(CurrentPatch().patchName).trimmed();
+    const QString patch = QStringLiteral("Patch %1").arg(index + 1);
+    TellAtFocus(name.isEmpty() ? patch : patch + QStringLiteral(", ") + name);
 }
 
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -116,6 +121,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         // A patch change refused for a bad grid entry keeps the key from the control too,
         // so the focus stays on the cell that needs correcting.
         if (refused)
+            return true;
+        // A push button would also move the focus on an arrow key: the patch key is the
+        // window's alone there, so the step is told at the button the user is on.
+        const bool patchKey =
+            !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            (press->key() == Qt::Key_Up || press->key() == Qt::Key_Down ||
+             press->key() == Qt::Key_PageUp || press->key() == Qt::Key_PageDown);
+        if (patchKey && qobject_cast<QPushButton*>(QApplication::focusWidget()))
             return true;
     }
     // Undo and Redo in the name box are the window's: what was typed becomes a step of its
@@ -282,4 +295,5 @@ void TForm1::UpdateOutputTooltips() {
                                : port + QStringLiteral(": not connected (the patch bay "
                                                        "feeds it from input 1)"));
     }
+    UpdatePortDescriptions();
 }

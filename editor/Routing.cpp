@@ -5,9 +5,12 @@
 #include "app/MainForm.h"
 #include "model/IntText.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -23,6 +26,34 @@ bool Holds(const std::vector<QPushButton*>& list, const QPushButton* button) {
     return std::find(list.begin(), list.end(), button) != list.end();
 }
 
+QString PortName(const QPushButton* button) {
+    return button->property("portName").toString();
+}
+
+// A port's name within a sentence: "input 3", "merge input", "output A (processor A)".
+QString PortNameInText(const QPushButton* button) {
+    QString name = PortName(button);
+    if (!name.isEmpty())
+        name[0] = name[0].toLower();
+    return name;
+}
+
+// The button a patch feeds an output from: its connection's input, or with none the first
+// input, from which the patch bay feeds every output left unconnected.
+const QPushButton* SourceOf(const Patch& patch, const QPushButton* output,
+                            const PortButtonList& inputs) {
+    for (const RoutingConnection& c : patch.connections)
+        if (c.outputButton == output)
+            return c.inputButton;
+    return inputs.empty() ? nullptr : inputs.front();
+}
+
+// The first end of a routing selection stays pressed until the selection ends.
+void ShowChosen(QPushButton* button, bool chosen) {
+    button->setCheckable(chosen);
+    button->setChecked(chosen);
+}
+
 } // namespace
 
 void TForm1::PortButtonClick(QPushButton* button, int port) {
@@ -31,11 +62,13 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
         pendingPort_ = port;
         clientArea_->startBand(Centre(button));
         routingPending_ = true;
+        ShowChosen(button, true);
         return;
     }
 
     routingPending_ = false;
     clientArea_->endBand();
+    ShowChosen(pendingButton_, false);
     if (button == pendingButton_)
         return;
 
@@ -63,6 +96,10 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
         inputIndex = port;
     }
 
+    // The connection is told at the button the focus is on, which says it at once.
+    ForgetTold();
+    QWidget* focus = QApplication::focusWidget();
+    const QString before = focus ? focus->accessibleDescription() : QString();
     ChangePatchSet(QStringLiteral("Routing"), [&] {
         std::vector<RoutingConnection>& connections = CurrentPatch().connections;
         const auto old =
@@ -73,7 +110,100 @@ void TForm1::PortButtonClick(QPushButton* button, int port) {
         connections.emplace_back(input, inputIndex, output, outputIndex);
     });
     UpdateOutputTooltips();
+    if (focus && (focus == input || focus == output) && focus->accessibleDescription() == before)
+        SetDescription(focus, before, true);
     Repaint();
+}
+
+QString TForm1::RoutingDescription(const QPushButton* button) const {
+    const Patch& patch = Patches[static_cast<size_t>(currentPatch_)];
+    if (Holds(outputButtons_, button)) {
+        const bool connected =
+            std::any_of(patch.connections.begin(), patch.connections.end(),
+                        [button](const RoutingConnection& c) { return c.outputButton == button; });
+        const QPushButton* source = SourceOf(patch, button, inputButtons_);
+        if (!source)
+            return PortName(button);
+        return PortName(button) + QStringLiteral(", from ") + PortNameInText(source) +
+               (connected ? QString() : QStringLiteral(" (default)"));
+    }
+    QStringList fed;
+    QStringList byDefault;
+    for (const QPushButton* output : outputButtons_) {
+        if (SourceOf(patch, output, inputButtons_) != button)
+            continue;
+        const bool connected =
+            std::any_of(patch.connections.begin(), patch.connections.end(),
+                        [output](const RoutingConnection& c) { return c.outputButton == output; });
+        (connected ? fed : byDefault) << PortNameInText(output);
+    }
+    const auto list = [](const QStringList& names) {
+        if (names.size() < 2)
+            return names.join(QString());
+        return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+               names.back();
+    };
+    QString text = PortName(button) + QStringLiteral(", feeds ");
+    if (fed.isEmpty() && byDefault.isEmpty())
+        return text + QStringLiteral("no output");
+    text += list(fed);
+    if (!byDefault.isEmpty())
+        text += (fed.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("by default ") +
+                list(byDefault);
+    return text;
+}
+
+void TForm1::UpdatePortDescriptions() {
+    for (const PortButtonList* ports : {&inputButtons_, &outputButtons_}) {
+        for (QPushButton* button : *ports) {
+            const QString routing = RoutingDescription(button);
+            SetDescription(button,
+                           button == toldAt_ ? told_ + QStringLiteral(". ") + routing : routing,
+                           false);
+        }
+    }
+}
+
+void TForm1::TellAtFocus(const QString& news) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return;
+    if (toldAt_ != focus) {
+        ForgetTold();
+        toldAt_ = focus;
+        toldBase_ = focus->accessibleDescription();
+    }
+    told_ = news;
+    auto* button = qobject_cast<QPushButton*>(focus);
+    if (button && (Holds(inputButtons_, button) || Holds(outputButtons_, button))) {
+        SetDescription(focus, news + QStringLiteral(". ") + RoutingDescription(button), true);
+        return;
+    }
+    SetDescription(focus, toldBase_.isEmpty() ? news : news + QStringLiteral(". ") + toldBase_,
+                   true);
+}
+
+void TForm1::ForgetTold() {
+    QWidget* was = toldAt_;
+    toldAt_ = nullptr;
+    told_.clear();
+    if (!was)
+        return;
+    auto* button = qobject_cast<QPushButton*>(was);
+    if (button && (Holds(inputButtons_, button) || Holds(outputButtons_, button)))
+        SetDescription(was, RoutingDescription(button), false);
+    else
+        SetDescription(was, toldBase_, false);
+}
+
+void TForm1::SetDescription(QWidget* control, const QString& text, bool tell) {
+    // Setting the text does not report it (Qt 6.4): the change is reported here.
+    const bool changed = control->accessibleDescription() != text;
+    control->setAccessibleDescription(text);
+    if (changed || tell) {
+        QAccessibleEvent event(control, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TForm1::FormPaint(QPainter& canvas) {

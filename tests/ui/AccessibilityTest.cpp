@@ -8,9 +8,11 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -24,6 +26,14 @@ QAccessibleInterface* Accessible(QObject* object) {
 
 QString NameOf(QObject* object) {
     return Accessible(object)->text(QAccessible::Name);
+}
+
+QString DescriptionOf(QObject* object) {
+    return Accessible(object)->text(QAccessible::Description);
+}
+
+QPushButton* Port(const char* name) {
+    return Control<QPushButton>(Form1, name);
 }
 
 } // namespace
@@ -129,6 +139,101 @@ class AccessibilityTest : public QObject {
         QCOMPARE(Accessible(grid)->focusChild(), cells->cellAt(3, 1));
         QCOMPARE(grid->openEditor()->accessibleName(),
                  QStringLiteral("Patch chain, output 4, Channel, row 4"));
+    }
+
+    // By keys alone: Space on an input, then on an output. The input chosen first is pressed
+    // until the selection ends; every port says its routing. (That the change is announced
+    // at the focused button is seen over AT-SPI.)
+    void routingIsToldAtThePorts() {
+        QCOMPARE(DescriptionOf(Port("OutButton4")),
+                 QStringLiteral("Output 4, from input 1 (default)"));
+        QCOMPARE(DescriptionOf(Port("InButton3")), QStringLiteral("Input 3, feeds no output"));
+        for (int round = 0; round < 2; ++round) {
+            Port("InButton3")->setFocus();
+            PressKey(Qt::Key_Space);
+            QVERIFY(Form1->routingPending());
+            QVERIFY(Accessible(Port("InButton3"))->state().checkable);
+            QVERIFY(Accessible(Port("InButton3"))->state().checked);
+            Port("OutButton1")->setFocus();
+            PressKey(Qt::Key_Space);
+            QVERIFY(!Form1->routingPending());
+            QVERIFY(!Accessible(Port("InButton3"))->state().checked);
+            QVERIFY(!Port("InButton3")->isCheckable());
+            QCOMPARE(DescriptionOf(Port("OutButton1")), QStringLiteral("Output 1, from input 3"));
+        }
+        QCOMPARE(Patches[0].connections.size(), size_t(1));
+        const char* const told[][2] = {
+            {"OutButton1", "Output 1, from input 3"},
+            {"OutButton4", "Output 4, from input 1 (default)"},
+            {"InButton3", "Input 3, feeds output 1"},
+            {"InButton2", "Input 2, feeds no output"},
+            {"InButton1", "Input 1, feeds by default output 2, output 3, output 4, output 5, "
+                          "output 6, output 7, output 8, output A (processor A) and output B "
+                          "(processor B)"},
+        };
+        for (const auto& t : told)
+            QCOMPARE(DescriptionOf(Port(t[0])), QString::fromLatin1(t[1]));
+
+        // Output first, then input: told at the input, which now feeds two outputs.
+        Port("OutButton4")->setFocus();
+        PressKey(Qt::Key_Space);
+        QVERIFY(Port("OutButton4")->isChecked());
+        Port("InButton3")->setFocus();
+        PressKey(Qt::Key_Space);
+        QCOMPARE(DescriptionOf(Port("InButton3")),
+                 QStringLiteral("Input 3, feeds output 1 and output 4"));
+        QVERIFY(!Port("OutButton4")->isChecked());
+    }
+
+    // Up and Down step the patches wherever the focus is; the patch is told at the focused
+    // control, which keeps the focus; the scroll bar tells the patch number.
+    void patchStepIsToldWhereTheFocusIs_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("output") << "OutButton1"
+                                << "Patch 2, KBD TEST. Output 1, from input 1 (default)";
+        QTest::newRow("input") << "InButton3"
+                               << "Patch 2, KBD TEST. Input 3, feeds no output";
+        QTest::newRow("merge") << "InButtonM"
+                               << "Patch 2, KBD TEST. Merge input, feeds no output";
+        QTest::newRow("name box") << "SongName"
+                                  << "Patch 2, KBD TEST";
+        QTest::newRow("other button") << "EditProcButtonA"
+                                      << "Patch 2, KBD TEST";
+    }
+    void patchStepIsToldWhereTheFocusIs() {
+        QFETCH(QString, control);
+        QFETCH(QString, told);
+        Patches[1].patchName = "KBD TEST";
+        auto* focus = Form1->findChild<QWidget*>(control);
+        focus->setFocus();
+        const QString before = DescriptionOf(focus);
+        PressKey(Qt::Key_Up);
+        QCOMPARE(Form1->currentPatch(), 1);
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(DescriptionOf(focus), told);
+
+        QAccessibleValueInterface* value = Accessible(PatchScrollBar())->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toInt(), 2);
+        QCOMPARE(Accessible(PatchScrollBar())->text(QAccessible::Value), QStringLiteral("2"));
+        QCOMPARE(value->minimumValue().toInt(), 1);
+        QCOMPARE(value->maximumValue().toInt(), 50);
+
+        PressKey(Qt::Key_PageUp);
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(DescriptionOf(focus),
+                 told.replace(QStringLiteral("Patch 2, KBD TEST"), QStringLiteral("Patch 12")));
+        QCOMPARE(value->currentValue().toInt(), 12);
+        PressKey(Qt::Key_Down);
+        QCOMPARE(value->currentValue().toInt(), 11);
+
+        // What the focus leaves says what it said before; a value set is the patch shown.
+        NameBox()->setFocus();
+        if (focus != NameBox())
+            QCOMPARE(DescriptionOf(focus), before);
+        value->setCurrentValue(5);
+        QCOMPARE(Form1->currentPatch(), 4);
     }
 
     // Ctrl+C, X and V stay with the boxes' text; the patch commands take Ctrl+Shift.

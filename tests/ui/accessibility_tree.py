@@ -197,6 +197,71 @@ def type_into_grid(Atspi, app, table, env):
     check(now == "Synth name, input 3", f"after Ctrl+Tab the focus is on {now!r}")
 
 
+def key_until_focused(Atspi, env, key, name, presses=250):
+    """Presses key until the focus is on a control called name, as focus events tell it."""
+    arrived = []
+    listener = Atspi.EventListener.new(
+        lambda event: event.detail1 and arrived.append(event.source.get_name()))
+    listener.register("object:state-changed:focused")
+    try:
+        for _ in range(presses):
+            subprocess.run(["xdotool", "key", key], env=env, check=True)
+            pump(0.05)
+            if arrived and arrived[-1] == name:
+                return True
+    finally:
+        listener.deregister("object:state-changed:focused")
+    return False
+
+
+def route_and_step(Atspi, app, env):
+    """By keys alone: Space on Input 3, then on Output 1, which says its new source at once;
+    then Up steps to patch 2, told at Output 1, which keeps the focus."""
+    by_name = {node.get_name(): node for node in walk(app)
+               if node.get_role() in (Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON,
+                                      Atspi.Role.SCROLL_BAR)}
+    if not check(key_until_focused(Atspi, env, "Tab", "Input 3"), "Tab never reached Input 3"):
+        return
+    told = []  # (control, description) as announced
+    focus_moves = []
+    described = Atspi.EventListener.new(
+        lambda event: told.append((event.source.get_name(), event.source.get_description())))
+    described.register("object:property-change:accessible-description")
+    moved = Atspi.EventListener.new(
+        lambda event: event.detail1 and focus_moves.append(event.source.get_name()))
+    moved.register("object:state-changed:focused")
+    try:
+        subprocess.run(["xdotool", "key", "space"], env=env, check=True)
+        pump(0.5)
+        states = by_name["Input 3"].get_state_set()
+        check(states.contains(Atspi.StateType.CHECKED),
+              "Input 3, the first end of the routing, is not pressed")
+        check(key_until_focused(Atspi, env, "Tab", "Output 1"), "Tab never reached Output 1")
+        told.clear()
+        subprocess.run(["xdotool", "key", "space"], env=env, check=True)
+        pump(0.5)
+        check(("Output 1", "Output 1, from input 3") in told,
+              f"the connection was not told at Output 1: {told}")
+        check(not by_name["Input 3"].get_state_set().contains(Atspi.StateType.CHECKED),
+              "Input 3 stays pressed after the connection")
+        check(by_name["Input 3"].get_description() == "Input 3, feeds output 1",
+              f"Input 3 says {by_name['Input 3'].get_description()!r}")
+        told.clear()
+        focus_moves.clear()
+        subprocess.run(["xdotool", "key", "Up"], env=env, check=True)
+        pump(0.5)
+        check(("Output 1", "Patch 2. Output 1, from input 1 (default)") in told,
+              f"the step to patch 2 was not told at Output 1: {told}")
+        check(not focus_moves, f"Up moved the focus to {focus_moves}")
+        bar = by_name.get("Patch number")
+        if check(bar is not None, "no scroll bar named 'Patch number'"):
+            value = Atspi.Value.get_current_value(bar)
+            check(value == 2, f"the patch scroll bar reads {value} on patch 2")
+    finally:
+        described.deregister("object:property-change:accessible-description")
+        moved.deregister("object:state-changed:focused")
+
+
 def main():
     editor = os.path.abspath(sys.argv[1])
     runtime = tempfile.mkdtemp(prefix="quelm-atspi-")
@@ -230,6 +295,7 @@ def main():
         tables = check_tree(Atspi, app, env)
         if "Patch chain, output 2" in tables:
             type_into_grid(Atspi, app, tables["Patch chain, output 2"], env)
+            route_and_step(Atspi, app, env)
     finally:
         # The editor first, then the accessibility services and the buses, then X.
         stop(started[2:])
