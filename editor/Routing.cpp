@@ -197,10 +197,11 @@ void TForm1::ForgetTold() {
 }
 
 void TForm1::SetDescription(QWidget* control, const QString& text, bool tell) {
-    // Setting the text does not report it (Qt 6.4): the change is reported here.
-    const bool changed = control->accessibleDescription() != text;
-    control->setAccessibleDescription(text);
-    if (changed || tell) {
+    if (control->accessibleDescription() != text) {
+        control->setAccessibleDescription(text); // reports the change itself
+        return;
+    }
+    if (tell) {
         QAccessibleEvent event(control, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }
