@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -26,6 +27,16 @@ void Click(QPushButton* button) {
 }
 void MoveTo(QPoint at) {
     QTest::mouseMove(Form1->clientArea(), at);
+}
+
+// A picture of the client area with one button's place blacked out, in the picture's own
+// device pixels.
+QImage WithoutButton(QImage picture, const QPushButton* button) {
+    const qreal ratio = Form1->devicePixelRatio();
+    const QRect place(button->mapTo(Form1->clientArea(), QPoint(0, 0)), button->size());
+    QPainter(&picture).fillRect(
+        QRectF(QPointF(place.topLeft()) * ratio, QSizeF(place.size()) * ratio), Qt::black);
+    return picture;
 }
 
 // Collects what the client area repaints.
@@ -170,7 +181,10 @@ class RoutingTest : public QObject {
         Click(In(2)); // anchor at (264, 216)
         QCOMPARE(Form1->routingAnchor().x(), 264);
         QCOMPARE(Form1->routingAnchor().y(), 216);
-        QCOMPARE(OnScreen(Form1->clientArea()), untouched); // nothing drawn before a move
+        // Before a move nothing is drawn but the chosen port, which shows pressed.
+        const QImage chosen = OnScreen(Form1->clientArea());
+        QVERIFY(chosen != untouched);
+        QCOMPARE(WithoutButton(chosen, In(2)), WithoutButton(untouched, In(2)));
         MoveTo({400, 280});
         const QImage band = OnScreen(Form1->clientArea());
         QVERIFY(band != untouched);
