@@ -347,9 +347,14 @@ class AlsaKernelTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() {
-        if (access("/dev/snd/seq", R_OK | W_OK) != 0 || access("/dev/snd/midiC0D1", R_OK) != 0)
-            QSKIP("no ALSA sequencer with virtual raw MIDI devices here: run me through "
-                  "scripts/kernel-vm.sh");
+        // QSKIP's empty variadic part is refused by clang's pedantic warnings, so the skip is
+        // spelled out.
+        if (access("/dev/snd/seq", R_OK | W_OK) != 0 || access("/dev/snd/midiC0D1", R_OK) != 0) {
+            QTest::qSkip("no ALSA sequencer with virtual raw MIDI devices here: run me through "
+                         "scripts/kernel-vm.sh",
+                         __FILE__, __LINE__);
+            return;
+        }
     }
     void init() {
         StartEditor();
