@@ -549,17 +549,14 @@ void JackMidi::Watch() {
     }
 }
 
+JackMidi::WatchedPorts JackMidi::Watched() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {outputFailure_.empty() ? destination_ : std::string(), source_, outputGeneration_,
+            inputGeneration_};
+}
+
 void JackMidi::CheckPorts() {
-    std::string destination, source;
-    uint64_t outputGeneration = 0, inputGeneration = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (outputFailure_.empty())
-            destination = destination_;
-        source = source_;
-        outputGeneration = outputGeneration_;
-        inputGeneration = inputGeneration_;
-    }
+    const auto [destination, source, outputGeneration, inputGeneration] = Watched();
     // Both read the graph the server shares with its clients; neither waits on the server.
     // A client that leaves is disconnected first and its ports go a moment later: a port
     // found disconnected counts as such only when it is still there a little later.
@@ -591,16 +588,7 @@ void JackMidi::CheckPorts() {
 }
 
 void JackMidi::Report(const std::string& serverTrouble) {
-    std::string destination, source;
-    uint64_t outputGeneration = 0, inputGeneration = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (outputFailure_.empty())
-            destination = destination_;
-        source = source_;
-        outputGeneration = outputGeneration_;
-        inputGeneration = inputGeneration_;
-    }
+    const auto [destination, source, outputGeneration, inputGeneration] = Watched();
     const std::string what = serverTrouble == kStopped ? " went with it." : " cannot be reached.";
     if (!destination.empty())
         FailOutput(serverTrouble + " " + Quoted(destination) + what, outputGeneration);

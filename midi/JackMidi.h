@@ -82,6 +82,13 @@ class JackMidi {
     static void GraphChanged(void* self);
     void Watch();
     void StopWatching();
+    // The ports the watcher looks after and the transfers they belong to; the destination
+    // only while no failure of it has been reported.
+    struct WatchedPorts {
+        std::string destination, source;
+        uint64_t outputGeneration, inputGeneration;
+    };
+    WatchedPorts Watched();
     void CheckPorts();
     // Reports what became of the server, once, to the destination and the source if open.
     void Report(const std::string& serverTrouble);
