@@ -8,16 +8,19 @@
 
 #include "WindowFixture.h"
 #include "files/SysExImage.h"
+#include "midi/MidiSession.h"
 #include "midi/Pacer.h"
 #include "midi/SystemMidiTransport.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListWidget>
 #include <QMutex>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -65,7 +68,8 @@ class RawReader {
     ~RawReader() {
         stop_ = true;
         thread_.join();
-        snd_rawmidi_close(in_);
+        if (in_)
+            snd_rawmidi_close(in_);
     }
 
     QByteArray Bytes() const {
@@ -94,6 +98,13 @@ class RawReader {
                 QMutexLocker lock(&mutex_);
                 reads_.push_back({at, bytes_.size(), qsizetype(got)});
                 bytes_.append(reinterpret_cast<const char*>(buffer), qsizetype(got));
+            }
+            if (got < 0 && got != -EAGAIN) {
+                // The device went: let go of it, as the kernel waits for every user to close
+                // it before the driver is gone.
+                snd_rawmidi_close(in_);
+                in_ = nullptr;
+                return;
             }
         }
     }
@@ -213,29 +224,60 @@ void Aconnect(const QString& from, const QString& to) {
                aconnect.readAllStandardError().constData());
 }
 
-// The sequencer address of the editor's port that sends.
-QString EditorOutput() {
+// The sequencer address of the editor's port that sends (output) or the one that listens.
+QString EditorPort(bool output) {
     snd_seq_t* seq = nullptr;
     snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, 0);
     snd_seq_client_info_t* client;
     snd_seq_port_info_t* port;
     snd_seq_client_info_alloca(&client);
     snd_seq_port_info_alloca(&port);
+    const unsigned wanted = output ? SND_SEQ_PORT_CAP_SUBS_READ : SND_SEQ_PORT_CAP_SUBS_WRITE;
     QString found;
     snd_seq_client_info_set_client(client, -1);
     while (found.isEmpty() && snd_seq_query_next_client(seq, client) >= 0) {
-        if (QString::fromUtf8(snd_seq_client_info_get_name(client)) != "Quelm Editor")
+        if (!QString::fromUtf8(snd_seq_client_info_get_name(client)).startsWith("Quelm Editor"))
             continue;
         snd_seq_port_info_set_client(port, snd_seq_client_info_get_client(client));
         snd_seq_port_info_set_port(port, -1);
-        while (snd_seq_query_next_port(seq, port) >= 0)
-            if (snd_seq_port_info_get_capability(port) & SND_SEQ_PORT_CAP_SUBS_READ)
+        while (snd_seq_query_next_port(seq, port) >= 0) {
+            const unsigned caps = snd_seq_port_info_get_capability(port);
+            if ((caps & wanted) && !(caps & SND_SEQ_PORT_CAP_NO_EXPORT))
                 found = QStringLiteral("%1:%2")
                             .arg(snd_seq_port_info_get_client(port))
                             .arg(snd_seq_port_info_get_port(port));
+        }
     }
     snd_seq_close(seq);
     return found;
+}
+
+// A shell command started as root, not waited for: unbinding a driver waits until every
+// program using the device has closed it.
+std::unique_ptr<QProcess> Start(const QString& command) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    if (!process->waitForStarted(5000))
+        qFatal("cannot start %s", qPrintable(command));
+    return process;
+}
+
+// The virtual raw MIDI devices, as a USB interface is taken away by unplugging it: its driver
+// lets go of the device, and its sequencer client and raw MIDI devices go.
+const char kVirmidiDriver[] = "/sys/bus/platform/drivers/snd_virmidi/";
+void Unplug(std::unique_ptr<QProcess>& doing) {
+    doing = Start(QStringLiteral("echo snd_virmidi.0 > %1unbind").arg(kVirmidiDriver));
+}
+// Plugs the devices in again, if they were taken away, and waits for them.
+void PlugIn() {
+    if (access("/dev/snd/midiC0D1", R_OK) == 0)
+        return;
+    auto doing = Start(QStringLiteral("echo snd_virmidi.0 > %1bind").arg(kVirmidiDriver));
+    if (!doing->waitForFinished(10000) || doing->exitCode() != 0)
+        qFatal("the virtual raw MIDI devices cannot be bound again");
+    for (int i = 0; i < 200 && access("/dev/snd/midiC0D1", R_OK) != 0; ++i)
+        QThread::msleep(20);
 }
 
 // Runs the event loop as the editor's own does until the condition holds or the time is up.
@@ -360,7 +402,10 @@ class AlsaKernelTest : public QObject {
         StartEditor();
         SetMidiTransportMaker([] { return std::make_unique<SystemMidiTransport>(); });
     }
-    void cleanup() { StopEditor(); }
+    void cleanup() {
+        StopEditor();
+        PlugIn();
+    }
 
     // F10 then F9: every byte arrives, in order, in pieces of at most 256 bytes; no piece
     // arrives before the wire could have carried the ones before it, and a piece follows the
@@ -377,7 +422,7 @@ class AlsaKernelTest : public QObject {
         Command("MidiPorts1")->trigger();
         QVERIFY(ChoosePort("OutputList", QStringLiteral("VirMIDI 0-0")));
         QTRY_VERIFY(!Shown("MidiPortsForm"));
-        Aconnect(EditorOutput(), monitor.Address());
+        Aconnect(EditorPort(true), monitor.Address());
         std::vector<double> ratios;
         while (ratios.size() < 3 && (ratios.empty() || ratios.back() > 1.2)) {
             RawReader patchBay("hw:0,0");
@@ -483,6 +528,95 @@ class AlsaKernelTest : public QObject {
         // Clock bytes within the dump may come before the SysEx bytes written ahead of them.
         QTRY_COMPARE(WithoutClock(monitor.Bytes()), WithoutClock(stream));
         QCOMPARE(monitor.Bytes().count(char(0xF8)), stream.count(char(0xF8)));
+    }
+
+    // The interface going away, unplugged (its driver lets go of it) or disconnected from the
+    // editor (aconnect -d), ends a send or a wait at once with a message naming the port. A
+    // send so ended is not taken for done, nothing more goes out, and a dump written
+    // afterwards is not loaded behind the user's back.
+    void theInterfaceGoingAwayEndsASendOrAWaitAtOnce_data() {
+        QTest::addColumn<bool>("sending");
+        QTest::addColumn<bool>("unplugged"); // else disconnected
+        QTest::addColumn<QString>("what");
+        const QString gone = QStringLiteral("is not there any more");
+        const QString cut = QStringLiteral("was disconnected from the editor\\.");
+        QTest::newRow("send, unplugged") << true << true << gone;
+        QTest::newRow("send, disconnected") << true << false << cut;
+        QTest::newRow("wait, unplugged") << false << true << gone;
+        QTest::newRow("wait, disconnected") << false << false << cut;
+    }
+    void theInterfaceGoingAwayEndsASendOrAWaitAtOnce() {
+        QFETCH(bool, sending);
+        QFETCH(bool, unplugged);
+        QFETCH(QString, what);
+        const QString device =
+            sending ? QStringLiteral("VirMIDI 0-0") : QStringLiteral("VirMIDI 0-1");
+        Patches = SampleSet(5);
+        const PatchSet before = Patches;
+        const QByteArray all = ToBytes(BuildAllPatchesImage(Patches));
+        std::unique_ptr<RawReader> patchBay;
+        if (sending) {
+            patchBay = std::make_unique<RawReader>("hw:0,0");
+            QTest::keyClick(Form1, Qt::Key_F10);
+            QVERIFY(ChoosePort("OutputList", device));
+            QVERIFY(RunUntil([&] { return patchBay->Size() >= 512; }, 5000));
+        } else {
+            QTest::keyClick(Form1, Qt::Key_F12);
+            QVERIFY(ChoosePort("InputList", device));
+            QTRY_VERIFY(Shown("DumpWaitForm"));
+        }
+        auto* session = Form1->findChild<MidiSession*>();
+        const QString editor = EditorPort(sending);
+        std::unique_ptr<QProcess> removing;
+        QElapsedTimer clock;
+        clock.start();
+        if (unplugged)
+            Unplug(removing);
+        else
+            removing = Start(
+                sending ? QStringLiteral("aconnect -d %1 'Virtual Raw MIDI 0-0:0'").arg(editor)
+                        : QStringLiteral("aconnect -d 'Virtual Raw MIDI 0-1:0' %1").arg(editor));
+        const bool ended = RunUntil(
+            [&] {
+                return !Errors().isEmpty() && !Shown(sending ? "SendProgress" : "DumpWaitForm");
+            },
+            5000);
+        const qint64 took = clock.elapsed();
+        const qsizetype arrived = sending ? patchBay->Size() : 0;
+        qInfo("ended %lld ms after the removal began%s", static_cast<long long>(took),
+              sending
+                  ? qPrintable(QStringLiteral(", %1 of %2 bytes sent").arg(arrived).arg(all.size()))
+                  : "");
+        QVERIFY2(ended, "still going 5 s after the interface went");
+        QVERIFY2(took < 1500, qPrintable(QString::number(took)));
+        QCOMPARE(Errors().size(), 1);
+        const QRegularExpression named(QStringLiteral("ALSA port \"[^\"]*%1[^\"]*\" %2")
+                                           .arg(QRegularExpression::escape(device), what));
+        QVERIFY2(Errors()[0].contains(named), qPrintable(Errors()[0]));
+        if (sending) {
+            QVERIFY2(Errors()[0].startsWith(QStringLiteral("Sending all patches to ")) &&
+                         Errors()[0].contains(QStringLiteral(" stopped. ")),
+                     qPrintable(Errors()[0]));
+            QVERIFY(!session->Sending());
+            QVERIFY2(arrived < all.size(), qPrintable(QString::number(arrived)));
+            QCOMPARE(patchBay->Bytes(), all.left(arrived));
+            QTest::qWait(300);
+            QCOMPARE(patchBay->Size(), arrived); // nothing follows
+        } else {
+            QVERIFY2(Errors()[0].startsWith(QStringLiteral("The wait for a dump from ")) &&
+                         Errors()[0].endsWith(QStringLiteral("\nNothing was loaded.")),
+                     qPrintable(Errors()[0]));
+        }
+        patchBay.reset();
+        QVERIFY(removing->state() == QProcess::NotRunning || removing->waitForFinished(10000));
+        QCOMPARE(removing->exitCode(), 0);
+        if (!sending) {
+            PlugIn();
+            RawWriter("hw:0,1").Write(ToBytes(BuildAllPatchesImage(SampleSet(9))));
+            QTest::qWait(1000);
+            QVERIFY(Patches == before);
+            QCOMPARE(Errors().size(), 1);
+        }
     }
 };
 
