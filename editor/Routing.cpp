@@ -4,6 +4,7 @@
 #include "app/ClientArea.h"
 #include "app/MainForm.h"
 #include "model/IntText.h"
+#include "toolkit/StringGrid.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -168,6 +169,12 @@ void TForm1::TellAtFocus(const QString& news) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() != this)
         return;
+    // In a grid, the current cell is what assistive technology knows as focused.
+    if (StringGrid* grid = StringGrid::of(focus)) {
+        ForgetTold();
+        grid->tell(news);
+        return;
+    }
     if (toldAt_ != focus) {
         ForgetTold();
         toldAt_ = focus;

@@ -13,6 +13,7 @@
 #include <QStyleOption>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 StringGrid::StringGrid(int columns, int rows, QWidget* parent)
     : QFrame(parent), columns_(columns), rows_(rows),
@@ -48,6 +49,11 @@ QString StringGrid::columnName(int column) const {
     return column >= 0 && column < columnNames_.size()
                ? columnNames_[column]
                : QStringLiteral("Column %1").arg(column + 1);
+}
+
+QString StringGrid::cellPlace(int column, int row) const {
+    const QString place = QStringLiteral("%1, row %2").arg(columnName(column)).arg(row + 1);
+    return accessibleName().isEmpty() ? place : accessibleName() + QStringLiteral(", ") + place;
 }
 
 void StringGrid::setRowHeight(int height) {
@@ -308,10 +314,14 @@ bool StringGrid::focusNextPrevChild(bool next) {
 void StringGrid::focusInEvent(QFocusEvent* event) {
     QFrame::focusInEvent(event);
     update();
-    announceCurrent();
+    const Qt::FocusReason reason = event->reason();
+    // Come by the keyboard from another control, the user starts at the entry, not at the
+    // cell last left.
+    if (!handingFocusBack_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                               reason == Qt::ShortcutFocusReason))
+        makeCurrent(0, entryRow());
     // A click opens the cell it hits; after a menu or the editor handing the focus back,
     // the editor stays closed.
-    const Qt::FocusReason reason = event->reason();
     if (handingFocusBack_ || reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason)
         return;
     showEditor();
@@ -323,8 +333,12 @@ void StringGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 void StringGrid::focusChanged(QWidget* old, QWidget* now) {
+    if (!contains(old) && contains(now))
+        announceCurrentLater(); // by the keyboard, a click, or back from another window
     // Left only for another control of the same window: another window or program taking
     // the focus leaves the grid as it is, and the focus comes back to it.
+    if (contains(old) && !contains(now))
+        dropNews();
     if (contains(old) && now && !contains(now) && now->window() == window()) {
         closeEditor(true);
         emit exited();
@@ -344,10 +358,24 @@ bool StringGrid::isEditing() const {
 void StringGrid::makeCurrent(int column, int row) {
     commitPendingEdit();
     const bool moved = current_ != QPoint(column, row);
+    if (moved && !news_.isEmpty()) {
+        if (newsArriving_)
+            newsDropped_ = current_; // the news goes on with the current cell
+        else
+            dropNews();
+    }
     current_ = QPoint(column, row);
     scrollToRow(row);
-    if (moved)
-        announceCurrent();
+    if (moved && hasFocusWithin())
+        announceCurrentLater();
+}
+
+int StringGrid::entryRow() const {
+    for (int row = 0; row < rows_; ++row)
+        for (int column = 0; column < columns_; ++column)
+            if (!cell(column, row).isEmpty())
+                return row;
+    return 0;
 }
 
 void StringGrid::moveTo(int column, int row) {
@@ -413,24 +441,82 @@ void StringGrid::announceText(int column, int row) {
     QAccessible::updateAccessibility(&changed);
 }
 
+void StringGrid::announceCurrentLater() {
+    if (announcing_ || !QAccessible::isActive())
+        return;
+    announcing_ = true;
+    QMetaObject::invokeMethod(this, &StringGrid::announceCurrent, Qt::QueuedConnection);
+}
+
 void StringGrid::announceCurrent() {
+    announcing_ = false;
     if (!QAccessible::isActive() || !hasFocusWithin())
         return;
+    // The cell, not the grid or its editor, is what has the focus for assistive technology
+    // (StringGridAccessible holds back Qt's own focus reports for those two).
     const int child = current_.y() * columns_ + current_.x();
     QAccessibleEvent selected(this, QAccessible::Selection);
     selected.setChild(child);
     QAccessible::updateAccessibility(&selected);
-    if (hasFocus()) { // with the editor open, the editor is what has the focus
-        QAccessibleEvent focused(this, QAccessible::Focus);
-        focused.setChild(child);
-        QAccessible::updateAccessibility(&focused);
-    }
+    if (!news_.isEmpty())
+        reportDescription(current_); // before the focus, which is told with the news
+    QAccessibleEvent focused(this, QAccessible::Focus);
+    focused.setChild(child);
+    QAccessible::updateAccessibility(&focused);
+    if (newsDropped_)
+        reportDescription(*std::exchange(newsDropped_, std::nullopt));
+}
+
+void StringGrid::reportDescription(QPoint cell) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    changed.setChild(cell.y() * columns_ + cell.x());
+    QAccessible::updateAccessibility(&changed);
+}
+
+void StringGrid::dropNews() {
+    if (news_.isEmpty())
+        return;
+    news_.clear();
+    newsDropped_ = current_;
+    // After the focus report of the move or of the control the focus goes to: told
+    // earlier, the change would be spoken as news of the cell still focused.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (newsDropped_ && !announcing_)
+                reportDescription(*std::exchange(newsDropped_, std::nullopt));
+        },
+        Qt::QueuedConnection);
+}
+
+StringGrid* StringGrid::of(QWidget* widget) {
+    if (auto* grid = qobject_cast<StringGrid*>(widget))
+        return grid;
+    auto* grid = widget ? qobject_cast<StringGrid*>(widget->parentWidget()) : nullptr;
+    return grid && grid->editor_ == widget ? grid : nullptr;
+}
+
+void StringGrid::tell(const QString& news) {
+    if (!hasFocusWithin())
+        return;
+    news_ = news;
+    newsArriving_ = true;
+    const QPoint at = current_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, at] {
+            newsArriving_ = false;
+            // A move made meanwhile tells the news with the new cell's focus.
+            if (announcing_ || current_ != at || !hasFocusWithin())
+                return;
+            reportDescription(current_);
+        },
+        Qt::QueuedConnection);
 }
 
 void StringGrid::nameEditor() {
     // The open editor says which cell it edits.
-    const QString where =
-        QStringLiteral("%1, row %2").arg(columnName(current_.x())).arg(current_.y() + 1);
-    editor_->setAccessibleName(
-        accessibleName().isEmpty() ? where : accessibleName() + QStringLiteral(", ") + where);
+    editor_->setAccessibleName(cellPlace(current_.x(), current_.y()));
 }

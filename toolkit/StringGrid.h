@@ -7,8 +7,11 @@
 // cell is open in that editor, except after Escape or Enter (F2, Enter or a typed character
 // opens it again). Tab and Shift+Tab move from cell to cell and, past the last or first
 // cell, on to the neighbouring control; Ctrl+Tab and Ctrl+Shift+Tab leave the grid at
-// once; the arrow keys move the current cell. Assistive technology sees a table whose
-// cells are named by their text (toolkit/StringGridAccessible).
+// once; the arrow keys move the current cell. Entered from another control by the
+// keyboard, the grid starts at its first row that holds text, or at the first row.
+// Assistive technology sees a table whose cells are named by their text and described by
+// their place (toolkit/StringGridAccessible); the current cell is what it is told has the
+// focus, once as the focus enters the grid and once on every move.
 
 #include <QFrame>
 #include <QPoint>
@@ -32,6 +35,9 @@ class StringGrid : public QFrame {
     // What each column holds, for assistive technology ("Patch", "Channel").
     void setColumnNames(const QStringList& names);
     QString columnName(int column) const;
+    // Where a cell is, as assistive technology is told: "Patch chain, output 2, Patch, row 3"
+    // (without the grid's accessible name when it has none).
+    QString cellPlace(int column, int row) const;
     // Where a cell is drawn, in the grid's coordinates (rows scrolled away lie outside).
     QRect cellGeometry(int column, int row) const { return cellRect(column, row); }
 
@@ -60,6 +66,16 @@ class StringGrid : public QFrame {
     // The open in-place editor, or null.
     QLineEdit* openEditor() const;
     QScrollBar* scrollBar() const { return scrollBar_; }
+    // The grid that holds this widget, itself or its in-place editor; null for others.
+    static StringGrid* of(QWidget* widget);
+
+    // Tells assistive technology news at the current cell, before its place ("Patch 2.
+    // Patch chain, output 2, Patch, row 3"), while the grid has the focus: at once, or
+    // with the cell's focus if the event being handled moves the current cell. The news
+    // is dropped at a later move or as the focus leaves.
+    void tell(const QString& news);
+    // What the current cell is told with, or nothing.
+    QString news() const { return news_; }
 
   signals:
     // The focus moved from the grid or its editor to another control of the same window.
@@ -101,9 +117,17 @@ class StringGrid : public QFrame {
     bool handleLeaveKey(const QKeyEvent* event);
     void focusChanged(QWidget* old, QWidget* now);
     bool contains(const QWidget* widget) const;
+    // The first row holding text in any column, or the first row.
+    int entryRow() const;
     // Tells assistive technology about a cell: its text changed, or it became current.
     void announceText(int column, int row);
+    // The current cell is told once the event that moved it is handled, so the focus that
+    // enters the grid and the cell moves it makes on its way are told as one.
+    void announceCurrentLater();
     void announceCurrent();
+    void reportDescription(QPoint cell);
+    // Drops the news; the cell that said it reports so once the focus has gone on.
+    void dropNews();
     void nameEditor();
 
     const int columns_;
@@ -118,4 +142,8 @@ class StringGrid : public QFrame {
     QLineEdit* editor_ = nullptr;
     bool handingFocusBack_ = false; // the editor gives the focus to the grid
     bool modified_ = false;
+    bool announcing_ = false; // announceCurrent is queued
+    QString news_;
+    bool newsArriving_ = false;         // told in the event being handled
+    std::optional<QPoint> newsDropped_; // a cell that no longer says the news, not yet reported
 };

@@ -37,7 +37,9 @@ class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterfa
         case QAccessible::Value:
             return grid_->cell(column_, row_);
         case QAccessible::Description:
-            return QStringLiteral("%1, row %2").arg(grid_->columnName(column_)).arg(row_ + 1);
+            if (grid_->currentCell() == QPoint(column_, row_) && !grid_->news().isEmpty())
+                return grid_->news() + QStringLiteral(". ") + grid_->cellPlace(column_, row_);
+            return grid_->cellPlace(column_, row_);
         default:
             return QString();
         }
@@ -179,9 +181,42 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     return nullptr;
 }
 
+QAccessible::UpdateHandler otherHandler = nullptr; // installed before ours, if any
+
+// Qt tells that a widget has the focus as it takes it. For a grid and its in-place editor
+// that would be told two or three times as the focus enters, and never as the current cell
+// moves with the editor open; the grid tells its current cell itself instead.
+bool IsFocusOfGridOrEditor(const QAccessibleEvent* event) {
+    if (event->type() != QAccessible::Focus || event->child() >= 0)
+        return false;
+    return StringGrid::of(qobject_cast<QWidget*>(event->object())) != nullptr;
+}
+
+void Update(QAccessibleEvent* event) {
+    if (IsFocusOfGridOrEditor(event))
+        return;
+    if (otherHandler) {
+        otherHandler(event);
+        return;
+    }
+    // A table's model change was handed to the table before this handler ran, and the
+    // platform's bridge takes no notice of it; passed on, the table would take it twice.
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
+    // On to the platform, as without a handler; whatever handler is installed by then
+    // comes back afterwards.
+    const QAccessible::UpdateHandler installed = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(installed);
+}
+
 } // namespace
 
 void StringGridAccessible::InstallFactory() {
-    static const bool installed = (QAccessible::installFactory(Factory), true);
+    static const bool installed = [] {
+        QAccessible::installFactory(Factory);
+        otherHandler = QAccessible::installUpdateHandler(Update);
+        return true;
+    }();
     Q_UNUSED(installed);
 }

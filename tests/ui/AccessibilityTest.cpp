@@ -236,6 +236,37 @@ class AccessibilityTest : public QObject {
         QCOMPARE(Form1->currentPatch(), 4);
     }
 
+    // In a grid the current cell is what has the focus for assistive technology: its
+    // description says where it is, and a patch step is told there, also when the patch
+    // key moves the cell too; the next move drops the news.
+    void patchStepIsToldAtTheCurrentCell() {
+        Patches[1].patchName = "KBD TEST";
+        StringGrid* grid = Grid(2);
+        grid->editCell(0, 3);
+        QAccessibleTableInterface* cells = Accessible(grid)->tableInterface();
+        const auto described = [&](int row, int column) {
+            return cells->cellAt(row, column)->text(QAccessible::Description);
+        };
+        QCOMPARE(described(3, 0), QStringLiteral("Patch chain, output 2, Patch, row 4"));
+        PressKey(Qt::Key_Up); // the next patch, and the row above
+        QCOMPARE(Form1->currentPatch(), 1);
+        QCOMPARE(grid->currentCell(), QPoint(0, 2));
+        QCOMPARE(described(2, 0),
+                 QStringLiteral("Patch 2, KBD TEST. Patch chain, output 2, Patch, row 3"));
+        QCOMPARE(described(3, 0), QStringLiteral("Patch chain, output 2, Patch, row 4"));
+        QCOMPARE(QApplication::focusWidget(), grid->openEditor());
+        QCOMPARE(grid->openEditor()->accessibleDescription(), QString());
+        QCoreApplication::processEvents();
+        PressKey(Qt::Key_Tab);
+        QCOMPARE(described(2, 0), QStringLiteral("Patch chain, output 2, Patch, row 3"));
+        QCOMPARE(described(2, 1), QStringLiteral("Patch chain, output 2, Channel, row 3"));
+        // At the top row the key steps the patch only; the news is told at the same cell.
+        grid->editCell(1, 0);
+        PressKey(Qt::Key_Up);
+        QCOMPARE(grid->currentCell(), QPoint(1, 0));
+        QCOMPARE(described(0, 1), QStringLiteral("Patch 3. Patch chain, output 2, Channel, row 1"));
+    }
+
     // Ctrl+C, X and V stay with the boxes' text; the patch commands take Ctrl+Shift.
     void patchCommandsHaveKeysThatLeaveTextEditingAlone() {
         Patches[0].patchName = "FIRST";

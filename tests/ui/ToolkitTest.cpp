@@ -78,6 +78,38 @@ class ToolkitTest : public QObject {
         QCOMPARE(grid->currentCell(), QPoint(0, 0));
     }
 
+    // Come back by the keyboard, the grid starts at its first row with text, or at the first
+    // row, not at the cell last left; a click still goes where it points.
+    void theGridIsEnteredAtItsEntry_data() {
+        QTest::addColumn<int>("filledRow"); // -1: no text
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPoint>("entered");
+        QTest::newRow("Tab, entry in row 4") << 3 << int(Qt::Key_Tab) << QPoint(0, 3);
+        QTest::newRow("Shift+Tab, entry in row 4") << 3 << int(Qt::Key_Backtab) << QPoint(0, 3);
+        QTest::newRow("Tab, no entry") << -1 << int(Qt::Key_Tab) << QPoint(0, 0);
+        QTest::newRow("Shift+Tab, no entry") << -1 << int(Qt::Key_Backtab) << QPoint(0, 0);
+        QTest::newRow("click, entry in row 4") << 3 << 0 << QPoint(1, 5); // in sight
+    }
+    void theGridIsEnteredAtItsEntry() {
+        QFETCH(int, filledRow);
+        QFETCH(int, key);
+        QFETCH(QPoint, entered);
+        if (filledRow >= 0)
+            grid->setCell(1, filledRow, QStringLiteral("5")); // any column makes the row an entry
+        grid->editCell(1, 7);
+        Key(Qt::Key_Tab); // left at the last cell
+        QCOMPARE(Focus(), after);
+        if (key == Qt::Key_Tab)
+            before->setFocus();
+        if (key)
+            Key(key);
+        else
+            QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier,
+                              grid->cellGeometry(entered.x(), entered.y()).center());
+        QCOMPARE(grid->currentCell(), entered);
+        QCOMPARE(Focus(), grid->openEditor());
+    }
+
     // Ctrl+Tab and Ctrl+Shift+Tab cross the grid from any cell, with or without the editor
     // open, keeping what was typed.
     void ctrlTabLeavesTheGridAtOnce_data() {

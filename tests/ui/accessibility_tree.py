@@ -157,7 +157,7 @@ def focused(Atspi, app):
     for node in walk(app):
         if node.get_state_set().contains(Atspi.StateType.FOCUSED):
             if node.get_role() == Atspi.Role.TABLE_CELL:
-                return f"{node.get_parent().get_name()}: {node.get_description()}"
+                return node.get_description()  # the cell's place, its grid's name first
             return node.get_name()
     return None
 
@@ -180,7 +180,7 @@ def type_into_grid(Atspi, app, table, env):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=env, check=True)
     time.sleep(0.3)
     now = focused(Atspi, app)
-    check(now == "Patch chain, output 2: Patch, row 2", f"the clicked cell is not focused: {now!r}")
+    check(now == "Patch chain, output 2, Patch, row 2", f"the clicked cell is not focused: {now!r}")
     for keys in (["type", "57"], ["key", "Tab"], ["type", "3"], ["key", "ctrl+Tab"]):
         subprocess.run(["xdotool"] + keys, env=env, check=True)
     pump(1)
@@ -195,6 +195,50 @@ def type_into_grid(Atspi, app, table, env):
     # Ctrl+Tab left the grid for the next control in the tab order.
     now = focused(Atspi, app)
     check(now == "Synth name, input 3", f"after Ctrl+Tab the focus is on {now!r}")
+
+
+def focus_events(Atspi):
+    """Starts recording what is told to have the focus: (role, name, description) each."""
+    arrived = []
+    listener = Atspi.EventListener.new(lambda event: event.detail1 and arrived.append(
+        (event.source.get_role(), event.source.get_name(), event.source.get_description())))
+    listener.register("object:state-changed:focused")
+    return arrived, listener
+
+
+def grid_cells_are_told(Atspi, env):
+    """Back into the grid typed into, and from cell to cell with the editor open or closed:
+    each step tells one focus, the cell's, with its place and its text. The grid is entered
+    at its entry, not at the cell last left."""
+    arrived, listener = focus_events(Atspi)
+    cell = Atspi.Role.TABLE_CELL
+    place = "Patch chain, output 2, "
+    steps = [
+        ("shift+Tab", (cell, "57", place + "Patch, row 2")),  # left at the channel
+        ("Tab", (cell, "3", place + "Channel, row 2")),  # the editor is open
+        ("Tab", (cell, "", place + "Patch, row 3")),
+        ("Escape", None),  # the editor closes; the cell keeps the focus
+        ("Tab", (cell, "", place + "Channel, row 3")),
+        ("shift+Tab", (cell, "", place + "Patch, row 3")),
+        # A patch key steps the patch and moves the cell: both are told with the cell.
+        ("Up", (cell, "", "Patch 2. " + place + "Patch, row 2")),
+        ("Down", (cell, "", "Patch 1. " + place + "Patch, row 3")),
+        ("Tab", (cell, "", place + "Channel, row 3")),
+    ]
+    try:
+        for key, told in steps:
+            arrived.clear()
+            subprocess.run(["xdotool", "key", key], env=env, check=True)
+            pump(0.4)
+            check(arrived == ([told] if told else []),
+                  f"{key} in the grid told {arrived}, not {told}")
+        arrived.clear()
+        subprocess.run(["xdotool", "key", "ctrl+Tab"], env=env, check=True)
+        pump(0.4)
+        check(len(arrived) == 1 and arrived[0][0] != cell,
+              f"Ctrl+Tab out of the grid told {arrived}")
+    finally:
+        listener.deregister("object:state-changed:focused")
 
 
 def key_until_focused(Atspi, env, key, name, presses=250):
@@ -295,6 +339,7 @@ def main():
         tables = check_tree(Atspi, app, env)
         if "Patch chain, output 2" in tables:
             type_into_grid(Atspi, app, tables["Patch chain, output 2"], env)
+            grid_cells_are_told(Atspi, env)
             route_and_step(Atspi, app, env)
     finally:
         # The editor first, then the accessibility services and the buses, then X.
