@@ -98,6 +98,7 @@ void TProcForm::EnsureControls() {
         bar->setValueShown(true);
     for (TrackBar* bar : splitChannels)
         bar->setValueShown(true);
+    DescribeValuesAsShown();
 
     SetLogoColour();
     // The controls show the working copy, all zero until the first hand-off.
@@ -480,6 +481,10 @@ void TProcForm::QuitButtonClick() {
 void TProcForm::FormShow() {
     WhichProcessor->setText(processorNumber == 1 ? QStringLiteral("A") : QStringLiteral("B"));
     EditedPatchLabel->setText(QStringLiteral("Patch %1").arg(editedPatch + 1));
+    // The heading, for assistive technology: "Editing Processor A, Patch 2".
+    setAccessibleDescription(
+        QStringLiteral("%1 %2, %3")
+            .arg(Label1->text(), WhichProcessor->text(), EditedPatchLabel->text()));
 }
 
 void TProcForm::showEvent(QShowEvent* event) {

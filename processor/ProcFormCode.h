@@ -143,6 +143,8 @@ class TProcForm : public QDialog {
     void BuildTranspositionAndSplits();
     void ConnectHandlers();
     void ConnectGroupHandlers();
+    // Track bars whose value is shown other than as its number are described so.
+    void DescribeValuesAsShown();
 
     // Show rules: each sets a group's controls from the working copy.
     void ShowChannel();

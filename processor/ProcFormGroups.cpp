@@ -122,6 +122,18 @@ void TProcForm::BuildTranspositionAndSplits() {
     }
 }
 
+void TProcForm::DescribeValuesAsShown() {
+    // Each as the label beside it shows it.
+    for (TrackBar* bar : splitNotes)
+        bar->setValueText(
+            [](int note) { return Text(NoteName(note)) + QStringLiteral(" (%1)").arg(note); });
+    CompanderRatio->setValueText([this](int step) {
+        return Compander->isChecked() ? Text(RatioText(step)) : QStringLiteral("N/A");
+    });
+    // The stored transposition, which may lie beyond the track bar's range.
+    Transpose->setValueText([this](int) { return Text(IntToStr(workingBlock.transpose())); });
+}
+
 void TProcForm::ConnectGroupHandlers() {
     for (int i = 0; i < 7; ++i) {
         const auto filter = static_cast<ProcessorBlock::Filter>(i);

@@ -7,6 +7,8 @@
 #include <QStyleOptionSlider>
 #include <QToolTip>
 
+#include <utility>
+
 TrackBar::TrackBar(int minimum, int maximum, int tickSpacing, const QList<int>& captions,
                    QWidget* parent)
     : QWidget(parent), slider_(new QSlider(Qt::Horizontal, this)) {
@@ -34,6 +36,19 @@ void TrackBar::setValueShown(bool shown) {
     updateReadout(false);
 }
 
+void TrackBar::setValueText(std::function<QString(int)> text) {
+    valueText_ = std::move(text);
+    updateDescription();
+}
+
+void TrackBar::updateDescription() {
+    const QString value =
+        valueText_ ? valueText_(slider_->value()) : QString::number(slider_->value());
+    const QString name = slider_->accessibleName();
+    // Qt reports a changed description itself.
+    slider_->setAccessibleDescription(name.isEmpty() ? value : name + QStringLiteral(": ") + value);
+}
+
 QString TrackBar::readout() const {
     const QString value = QString::number(slider_->value());
     const QString name = slider_->accessibleName();
@@ -41,6 +56,7 @@ QString TrackBar::readout() const {
 }
 
 void TrackBar::updateReadout(bool userMoved) {
+    updateDescription();
     if (!valueShown_)
         return;
     slider_->setToolTip(readout());

@@ -1,10 +1,14 @@
 #pragma once
 // A horizontal track bar with tick marks and small bold captions printed under chosen
 // values. One with no number beside it can show its value: in its tooltip always, and next
-// to the handle while the user moves it.
+// to the handle while the user moves it. Assistive technology is told the value as the
+// window shows it, in the slider's description ("Split point 1: G8 (127)"), kept up to date
+// as the value changes.
 
 #include <QList>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QSlider;
@@ -22,6 +26,10 @@ class TrackBar : public QWidget {
     int maximum() const;
     QSlider* slider() const { return slider_; }
     void setValueShown(bool shown);
+    // How the window shows a value, for the description; the number itself by default.
+    void setValueText(std::function<QString(int)> text);
+    // Tells the description again, for a value text that depends on more than the position.
+    void updateDescription();
 
   signals:
     // The user moved the track bar.
@@ -37,5 +45,6 @@ class TrackBar : public QWidget {
 
     QSlider* slider_;
     bool valueShown_ = false;
+    std::function<QString(int)> valueText_;
     QList<QPair<int, QLabel*>> captions_;
 };

@@ -9,12 +9,15 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+
+#include <functional>
 
 using namespace Fixture;
 
@@ -265,6 +268,72 @@ class AccessibilityTest : public QObject {
         PressKey(Qt::Key_Up);
         QCOMPARE(grid->currentCell(), QPoint(1, 0));
         QCOMPARE(described(0, 1), QStringLiteral("Patch 3. Patch chain, output 2, Channel, row 1"));
+    }
+
+    // The processor editor tells each value as its window shows it, not the track bar's
+    // position, and keeps telling it as the value moves; its heading is its description.
+    void processorValuesAreToldAsShown() {
+        ProcessorBlock& block = Patches[1].procA;
+        const int notes[] = {127, 74, 28};
+        for (int i = 0; i < 3; ++i)
+            block.setSplitNote(notes[i], i);
+        block.setCompanderOn(1);
+        block.setCompanderRatio(12);
+        block.setTranspose(-12);
+        block.setDelayRepeats(3); // the velocity offset is in use with the delay
+        block.setVelocityOffset(-7);
+        Form1->GoToPatch(1);
+        Form1->EditProcButtonAClick();
+        QCOMPARE(DescriptionOf(ProcForm), QStringLiteral("Editing Processor A, Patch 2"));
+        const auto slider = [](const char* name) {
+            return Control<TrackBar>(ProcForm, name)->slider();
+        };
+        const char* const told[][2] = {
+            {"SplitNote1", "Split point 1: G8 (127)"},
+            {"SplitNote2", "Split point 2: D4 (74)"},
+            {"SplitNote3", "Split point 3: E0 (28)"},
+            {"CompanderRatio", "Compander ratio: 1:3.00"},
+            {"Transpose", "Note transposition: -12"},
+            {"VelocityOffset", "Velocity offset: -7"},
+            {"CompanderLevel", "Compander level: 0"},
+        };
+        for (const auto& t : told)
+            QCOMPARE(DescriptionOf(slider(t[0])), QString::fromLatin1(t[1]));
+
+        // A key moves the value: the description follows what the window shows.
+        struct Move {
+            const char* bar;
+            Qt::Key key;
+            std::function<QString()> shown;
+        };
+        const Move moves[] = {
+            {"SplitNote1", Qt::Key_Left,
+             [] {
+                 return ProcForm->splitNoteLabels[0]->text() + QLatin1Char(' ') +
+                        ProcForm->splitNumLabels[0]->text();
+             }},
+            {"CompanderRatio", Qt::Key_Left, [] { return ProcForm->CompanderRatioLabel->text(); }},
+            {"Transpose", Qt::Key_Right, [] { return ProcForm->Transpose_Label->text(); }},
+            {"VelocityOffset", Qt::Key_Right, [] { return QStringLiteral("-6"); }},
+        };
+        for (const Move& move : moves) {
+            QSlider* bar = slider(move.bar);
+            const QString before = DescriptionOf(bar);
+            bar->setFocus();
+            QTest::keyClick(bar, move.key);
+            QCOMPARE_NE(DescriptionOf(bar), before);
+            QCOMPARE(DescriptionOf(bar),
+                     bar->accessibleName() + QStringLiteral(": ") + move.shown());
+        }
+        QCOMPARE(DescriptionOf(slider("SplitNote1")), QStringLiteral("Split point 1: F#8 (126)"));
+        QCOMPARE(DescriptionOf(slider("Transpose")), QStringLiteral("Note transposition: -11"));
+        ProcForm->Compander->click(); // off: the ratio shows N/A
+        QCOMPARE(DescriptionOf(slider("CompanderRatio")), QStringLiteral("Compander ratio: N/A"));
+
+        // Another hand-off while open retells the heading.
+        Form1->GoToPatch(2);
+        Form1->EditProcButtonBClick();
+        QCOMPARE(DescriptionOf(ProcForm), QStringLiteral("Editing Processor B, Patch 3"));
     }
 
     // Ctrl+C, X and V stay with the boxes' text; the patch commands take Ctrl+Shift.

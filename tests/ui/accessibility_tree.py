@@ -306,6 +306,41 @@ def route_and_step(Atspi, app, env):
         moved.deregister("object:state-changed:focused")
 
 
+def processor_values(Atspi, app, env):
+    """By keys alone: the processor editor opens with its heading as its description, and a
+    split point moved by a key tells the note name the window shows."""
+    if not check(key_until_focused(Atspi, env, "Tab", "Edit Proc A"), "Tab never reached Edit Proc A"):
+        return
+    subprocess.run(["xdotool", "key", "space"], env=env, check=True)
+    pump(0.5)
+    window = subprocess.run(["xdotool", "search", "--name", "^Processor Editor Form$"],
+                            env=env, capture_output=True, text=True).stdout.split()
+    if not check(window, "the processor editor did not open"):
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], env=env, check=True)
+    pump(0.3)
+    dialogs = [node for node in walk(app) if node.get_role() == Atspi.Role.DIALOG]
+    check([d.get_description() for d in dialogs] == ["Editing Processor A, Patch 2"],
+          f"the editor's heading is not told: {[d.get_description() for d in dialogs]}")
+    if not check(key_until_focused(Atspi, env, "Tab", "Split point 1", 80),
+                 "Tab never reached Split point 1"):
+        return
+    told = []
+    listener = Atspi.EventListener.new(
+        lambda event: told.append((event.source.get_name(), event.source.get_description())))
+    listener.register("object:property-change:accessible-description")
+    try:
+        for key, description in (("Right", "Split point 1: C#-2 (1)"),
+                                  ("End", "Split point 1: G8 (127)")):
+            told.clear()
+            subprocess.run(["xdotool", "key", key], env=env, check=True)
+            pump(0.4)
+            check(("Split point 1", description) in told,
+                  f"{key} on Split point 1 told {told}, not {description!r}")
+    finally:
+        listener.deregister("object:property-change:accessible-description")
+
+
 def main():
     editor = os.path.abspath(sys.argv[1])
     runtime = tempfile.mkdtemp(prefix="quelm-atspi-")
@@ -341,6 +376,7 @@ def main():
             type_into_grid(Atspi, app, tables["Patch chain, output 2"], env)
             grid_cells_are_told(Atspi, env)
             route_and_step(Atspi, app, env)
+            processor_values(Atspi, app, env)
     finally:
         # The editor first, then the accessibility services and the buses, then X.
         stop(started[2:])
