@@ -424,71 +424,89 @@ class BenchJackServer {
     std::string failure_;
 };
 
-// From the moment an outside JACK client writes the last byte of the all-patches dump into
-// the server (its process callback, so the dump's frame) to the main window's "patch set
-// changed", through Get All Patches with the editor's real JACK transport.
-void JackDumpToPatchSet(benchmark::State& state) {
+// Runs body with the editor's real JACK transport on a bench JACK server of its own and an
+// outside client there named peerName; the benchmark is skipped with the reason when either
+// cannot be had. The editor's client leaves before the outside one and the server.
+template <typename Body>
+void OnBenchJackServer(benchmark::State& state, const char* benchmark, const char* peerName,
+                       Body body) {
     BenchJackServer server;
     if (!server.Running()) {
-        skipped["JackDumpToPatchSet"] = "no JACK server could be started: " + server.Failure();
-        state.SkipWithError(skipped["JackDumpToPatchSet"].c_str());
+        skipped[benchmark] = "no JACK server could be started: " + server.Failure();
+        state.SkipWithError(skipped[benchmark].c_str());
         return;
     }
     const QByteArray formerServer = qgetenv("JACK_DEFAULT_SERVER");
     qputenv("JACK_DEFAULT_SERVER", server.Name());
     SetMidiTransportMaker({});
     DropMidiSession(); // the next command opens the editor's client on this server
-    std::vector<double>& runs = samples["JackDumpToPatchSet"];
     {
-        JackPeer peer("quelm-bench-peer");
-        if (!peer.Ready()) {
+        JackPeer peer(peerName);
+        if (peer.Ready())
+            body(peer);
+        else
             state.SkipWithError("the outside JACK client could not be opened");
-        } else {
-            SteadyClock::time_point changedAt;
-            bool changed = false;
-            const QMetaObject::Connection watch =
-                QObject::connect(Form1, &TForm1::patchSetChanged, [&] {
-                    changedAt = SteadyClock::now();
-                    changed = true;
-                });
-            PatchSet set = SendablePatchSet();
-            QAction* get = Command("GetAllPatches1");
-            for (auto _ : state) {
-                // Each dump differs from the set shown, so applying it changes the set.
-                set[0].patchName = "ARRIVAL " + std::to_string(runs.size() % 100);
-                const Bytes dump = BuildAllPatchesImage(set);
-                get->trigger();
-                if (TMidiPortsForm* ports = PortsDialog()) { // the first time: choose the port
-                    auto* inputs = ports->findChild<QListWidget*>(QStringLiteral("InputList"));
-                    const QList<QListWidgetItem*> found = inputs->findItems(
-                        QStringLiteral("JACK: %1:out").arg(QString::fromStdString(peer.Name())),
-                        Qt::MatchExactly);
-                    if (found.isEmpty()) {
-                        state.SkipWithError("the outside client's port is not listed");
-                        break;
-                    }
-                    inputs->setCurrentItem(found.first());
-                    ports->accept();
-                }
-                // The editor's input is connected now; the server takes the connection into
-                // its graph at the next period.
-                QTest::qWait(60);
-                changed = false;
-                const size_t sentBefore = peer.SentAt().size();
-                peer.Send(dump);
-                if (!RunEventsUntil([&] { return changed; }, 5000) ||
-                    peer.SentAt().size() != sentBefore + 1) {
-                    state.SkipWithError("the dump sent over JACK did not change the patch set");
-                    break;
-                }
-                runs.push_back(SecondsBetween(peer.SentAt().back(), changedAt));
-                state.SetIterationTime(runs.back());
-            }
-            QObject::disconnect(watch);
-        }
-        DropMidiSession(); // the editor's client leaves before the server stops
+        DropMidiSession();
     }
     qputenv("JACK_DEFAULT_SERVER", formerServer);
+}
+
+// When a command opened the MIDI Ports dialog (the first time), chooses the outside
+// client's port as the input; false when the port is not listed.
+bool ChooseJackInputIfAsked(const JackPeer& peer) {
+    TMidiPortsForm* ports = PortsDialog();
+    if (!ports)
+        return true;
+    auto* inputs = ports->findChild<QListWidget*>(QStringLiteral("InputList"));
+    const QList<QListWidgetItem*> found = inputs->findItems(
+        QStringLiteral("JACK: %1:out").arg(QString::fromStdString(peer.Name())), Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    inputs->setCurrentItem(found.first());
+    ports->accept();
+    return true;
+}
+
+// From the moment an outside JACK client writes the last byte of the all-patches dump into
+// the server (its process callback, so the dump's frame) to the main window's "patch set
+// changed", through Get All Patches with the editor's real JACK transport.
+void JackDumpToPatchSet(benchmark::State& state) {
+    OnBenchJackServer(state, "JackDumpToPatchSet", "quelm-bench-peer", [&](JackPeer& peer) {
+        std::vector<double>& runs = samples["JackDumpToPatchSet"];
+        SteadyClock::time_point changedAt;
+        bool changed = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(Form1, &TForm1::patchSetChanged, [&] {
+                changedAt = SteadyClock::now();
+                changed = true;
+            });
+        PatchSet set = SendablePatchSet();
+        QAction* get = Command("GetAllPatches1");
+        for (auto _ : state) {
+            // Each dump differs from the set shown, so applying it changes the set.
+            set[0].patchName = "ARRIVAL " + std::to_string(runs.size() % 100);
+            const Bytes dump = BuildAllPatchesImage(set);
+            get->trigger();
+            if (!ChooseJackInputIfAsked(peer)) {
+                state.SkipWithError("the outside client's port is not listed");
+                break;
+            }
+            // The editor's input is connected now; the server takes the connection into its
+            // graph at the next period.
+            QTest::qWait(60);
+            changed = false;
+            const size_t sentBefore = peer.SentAt().size();
+            peer.Send(dump);
+            if (!RunEventsUntil([&] { return changed; }, 5000) ||
+                peer.SentAt().size() != sentBefore + 1) {
+                state.SkipWithError("the dump sent over JACK did not change the patch set");
+                break;
+            }
+            runs.push_back(SecondsBetween(peer.SentAt().back(), changedAt));
+            state.SetIterationTime(runs.back());
+        }
+        QObject::disconnect(watch);
+    });
 }
 
 // A MIDI system with one source that floods whoever listens: a thread of its own hands
@@ -606,39 +624,16 @@ void WaitUnderFlood(benchmark::State& state) {
 // transport: an outside client sends 10,000 SysEx messages of another maker a second for
 // two seconds to Get All Patches.
 void WaitUnderJackFlood(benchmark::State& state) {
-    BenchJackServer server;
-    if (!server.Running()) {
-        skipped["WaitUnderJackFlood"] = "no JACK server could be started: " + server.Failure();
-        state.SkipWithError(skipped["WaitUnderJackFlood"].c_str());
-        return;
-    }
-    const QByteArray formerServer = qgetenv("JACK_DEFAULT_SERVER");
-    qputenv("JACK_DEFAULT_SERVER", server.Name());
-    SetMidiTransportMaker({});
-    DropMidiSession(); // the next command opens the editor's client on this server
-    constexpr int kRate = 10000;
-    constexpr int kMessages = 2 * kRate;
-    const std::vector<uint8_t> foreign = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
-    std::vector<double>& runs = samples["WaitUnderJackFlood"];
-    {
-        JackPeer peer("quelm-bench-flood");
-        if (!peer.Ready())
-            state.SkipWithError("the outside JACK client could not be opened");
+    OnBenchJackServer(state, "WaitUnderJackFlood", "quelm-bench-flood", [&](JackPeer& peer) {
+        constexpr int kRate = 10000;
+        constexpr int kMessages = 2 * kRate;
+        const std::vector<uint8_t> foreign = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+        std::vector<double>& runs = samples["WaitUnderJackFlood"];
         for (auto _ : state) {
-            if (!peer.Ready())
-                break;
             Command("GetAllPatches1")->trigger();
-            if (TMidiPortsForm* ports = PortsDialog()) {
-                auto* inputs = ports->findChild<QListWidget*>(QStringLiteral("InputList"));
-                const QList<QListWidgetItem*> found = inputs->findItems(
-                    QStringLiteral("JACK: %1:out").arg(QString::fromStdString(peer.Name())),
-                    Qt::MatchExactly);
-                if (found.isEmpty()) {
-                    state.SkipWithError("the outside client's port is not listed");
-                    break;
-                }
-                inputs->setCurrentItem(found.first());
-                ports->accept();
+            if (!ChooseJackInputIfAsked(peer)) {
+                state.SkipWithError("the outside client's port is not listed");
+                break;
             }
             QDialog* wait = nullptr;
             for (QWidget* window : QApplication::topLevelWidgets())
@@ -680,9 +675,7 @@ void WaitUnderJackFlood(benchmark::State& state) {
             wait->reject();
             RunEventsUntil([] { return false; }, 100);
         }
-        DropMidiSession(); // the editor's client leaves before the server stops
-    }
-    qputenv("JACK_DEFAULT_SERVER", formerServer);
+    });
 }
 
 // The offscreen platform says for every dialog shown that it cannot pass size hints on;
