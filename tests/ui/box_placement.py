@@ -19,25 +19,14 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 import private_x_server  # noqa: E402
+from x_windows import check, geometry, private_home, report, run  # noqa: E402
 
 WIDTH, HEIGHT = 1920, 1200
 MAIN_TITLE = "Quelm Patch Bay Editor"
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
-
-
-def run(env, *args):
-    return subprocess.run(list(args), env=env, capture_output=True, text=True).stdout
 
 
 def prop(env, wid, name):
@@ -55,13 +44,6 @@ def shown_windows(env, pid):
         owner = re.search(r"window id # (0x[0-9a-f]+)", prop(env, wid, "WM_TRANSIENT_FOR"))
         windows[wid] = (title.group(1), dialog, int(owner.group(1), 16) if owner else None)
     return windows
-
-
-def geometry(env, wid):
-    """The client area on the screen: x, y, width, height."""
-    out = run(env, "xdotool", "getwindowgeometry", "--shell", wid)
-    values = dict(line.split("=", 1) for line in out.split())
-    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
 def wait_for(env, pid, predicate, seconds=15):
@@ -96,13 +78,7 @@ def check_over_main(env, case, box, main):
 
 def main():
     editor = os.path.abspath(sys.argv[1])
-    home = tempfile.mkdtemp(prefix="quelm-boxes-")
-    os.chmod(home, 0o700)
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=home,
-               XDG_DATA_HOME=home, XDG_CACHE_HOME=home)
-    env.pop("QT_QPA_PLATFORM", None)
-    for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "DBUS_SESSION_BUS_ADDRESS"):
-        env.pop(name, None)
+    home, env = private_home("quelm-boxes-")
 
     header = bytes([0xF0, 0x00, 0x00, 0x07, 0x0E, 0x01])
     records = bytes(50 * 83)  # 50 empty patches: their checksum is 7F
@@ -172,10 +148,7 @@ def main():
         if server:
             private_x_server.stop(server)
         shutil.rmtree(home, ignore_errors=True)
-    for failure in failures:
-        print("FAIL:", failure)
-    print("box placement:", "failed" if failures else "as expected")
-    return 1 if failures else 0
+    return report("box placement")
 
 
 if __name__ == "__main__":

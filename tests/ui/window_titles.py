@@ -12,24 +12,13 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 import private_x_server  # noqa: E402
+from x_windows import check, geometry, private_home, report, run  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 800
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
-
-
-def run(env, *args):
-    return subprocess.run(list(args), env=env, capture_output=True, text=True).stdout
 
 
 def shown_windows(env, pid):
@@ -53,20 +42,9 @@ def wait_for_title(env, pid, title, seconds=10):
     return None
 
 
-def geometry(env, wid):
-    out = run(env, "xdotool", "getwindowgeometry", "--shell", wid)
-    values = dict(line.split("=", 1) for line in out.split())
-    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
-
 def main():
     editor = os.path.abspath(sys.argv[1])
-    home = tempfile.mkdtemp(prefix="quelm-titles-")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=home)
-    os.chmod(home, 0o700)
-    env.pop("QT_QPA_PLATFORM", None)
-    for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "DBUS_SESSION_BUS_ADDRESS"):
-        env.pop(name, None)
+    home, env = private_home("quelm-titles-")
     server = app = None
     try:
         server, display = private_x_server.start(WIDTH, HEIGHT)
@@ -120,10 +98,7 @@ def main():
         if server:
             private_x_server.stop(server)
         shutil.rmtree(home, ignore_errors=True)
-    for failure in failures:
-        print("FAIL:", failure)
-    print("window titles:", "failed" if failures else "as expected")
-    return 1 if failures else 0
+    return report("window titles")
 
 
 if __name__ == "__main__":
