@@ -30,6 +30,8 @@ start)
     done
     echo "The JACK server \"$name\" did not start:" >&2
     cat "$log" >&2
+    echo "JACK servers running now:" >&2
+    ps -eo pid,ppid,stat,etime,args | grep '[j]ackd' >&2 || true
     kill "$pid" 2>/dev/null || true
     rm -f "$pidfile"
     exit 1
@@ -43,7 +45,14 @@ stop)
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
-    kill -9 "$pid" 2>/dev/null || true
+    # Killed at last, it is gone once its process id is: a server started under the same
+    # name before then finds this one still active.
+    if kill -9 "$pid" 2>/dev/null; then
+        for _ in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+    fi
     rm -f "$pidfile"
     ;;
 *)

@@ -60,6 +60,17 @@ class TestServer {
         if (!Running(pid))
             QFile::remove(kPidFile);
     }
+    // Stops the server and waits until it is stopped, and a period longer, so that a client
+    // the server woke before it stopped has finished that period.
+    void Pause() {
+        Signal(SIGSTOP);
+        const pid_t pid = Pid();
+        QElapsedTimer clock;
+        clock.start();
+        while (State(pid) != 'T' && clock.elapsed() < 3000)
+            QTest::qWait(5);
+        QTest::qWait(100);
+    }
     void Stop() {
         Signal(SIGCONT);
         QProcess::execute(QStringLiteral("/bin/bash"), {kScript, QStringLiteral("stop"), kPidFile});
@@ -75,6 +86,15 @@ class TestServer {
     // Until it is reaped: a new server of the same name takes the registry entry only once
     // the old process id is gone.
     static bool Running(pid_t pid) { return QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }
+    // The process's state letter ('T' when stopped), from the field after its name.
+    static char State(pid_t pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        return end >= 0 && end + 2 < line.size() ? line[end + 2] : 0;
+    }
 };
 
 template <typename T = QDialog> T* Shown(const char* name) {
@@ -143,8 +163,7 @@ class MidiJackFaultTest : public QObject {
         QFETCH(bool, kill);
         QFETCH(QString, reason);
         const QString port = QStringLiteral("quelm-fault-peer:in");
-        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
-        QVERIFY(peer_->Ready());
+        QVERIFY(PeerOnServer());
         QTest::keyClick(Form1, Qt::Key_F9); // chooses the port and connects to it
         QVERIFY(Choose("OutputList", QStringLiteral("JACK: ") + port));
         QTRY_COMPARE(peer_->Received().size(), size_t{1});
@@ -152,14 +171,14 @@ class MidiJackFaultTest : public QObject {
 
         LoopWatch loop;
         if (!kill)
-            server_.Signal(SIGSTOP); // before the send, so the server takes none of it
+            server_.Pause(); // before the send, so the server takes none of it
         ActivateMainWindow();
         QTest::keyClick(Form1, Qt::Key_F10);
         QTRY_VERIFY_WITH_TIMEOUT(Shown("SendProgress"), 1000);
-        if (!kill)
-            QVERIFY(Control<QLabel>(Shown("SendProgress"), "ProgressText")
-                        ->text()
-                        .endsWith(QStringLiteral("\n0 of 4158 bytes")));
+        if (!kill) {
+            const QString progress = Control<QLabel>(Shown("SendProgress"), "ProgressText")->text();
+            QVERIFY2(progress.endsWith(QStringLiteral("\n0 of 4158 bytes")), qPrintable(progress));
+        }
         QElapsedTimer clock;
         clock.start();
         if (kill)
@@ -181,14 +200,8 @@ class MidiJackFaultTest : public QObject {
         QVERIFY2(loop.Longest() < 200, qPrintable(QString::number(loop.Longest())));
 
         // Afresh: a new server, the peer back under its name, the same choice.
-        if (kill)
-            server_.WaitGone();
-        server_.Signal(SIGCONT);
-        peer_.reset();
-        server_.Stop();
-        QVERIFY(server_.Start());
-        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
-        QVERIFY(peer_->Ready());
+        QVERIFY(NewServer(kill));
+        QVERIFY(PeerOnServer());
         Errors().clear();
         ActivateMainWindow();
         QTest::keyClick(Form1, Qt::Key_F9);
@@ -214,8 +227,7 @@ class MidiJackFaultTest : public QObject {
         QFETCH(QString, reason);
         QFETCH(int, limit);
         const QString port = QStringLiteral("quelm-fault-peer:out");
-        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
-        QVERIFY(peer_->Ready());
+        QVERIFY(PeerOnServer());
         QTest::keyClick(Form1, Qt::Key_F12);
         QVERIFY(Choose("InputList", QStringLiteral("JACK: ") + port));
         QTRY_VERIFY(Shown("DumpWaitForm"));
@@ -227,7 +239,7 @@ class MidiJackFaultTest : public QObject {
         if (fault == QLatin1String("kill"))
             server_.Signal(SIGKILL);
         else if (fault == QLatin1String("stop"))
-            server_.Signal(SIGSTOP);
+            server_.Signal(SIGSTOP); // timed from the signal: no waiting for it here
         else
             peer_.reset(); // its client leaves
         QTRY_VERIFY_WITH_TIMEOUT(!Shown("DumpWaitForm"), 4000);
@@ -239,16 +251,9 @@ class MidiJackFaultTest : public QObject {
         QVERIFY2(took < limit, qPrintable(QString::number(took)));
         QVERIFY2(loop.Longest() < 200, qPrintable(QString::number(loop.Longest())));
 
-        if (fault != QLatin1String("leave")) {
-            if (fault == QLatin1String("kill"))
-                server_.WaitGone();
-            server_.Signal(SIGCONT);
-            peer_.reset();
-            server_.Stop();
-            QVERIFY(server_.Start());
-        }
-        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
-        QVERIFY(peer_->Ready());
+        if (fault != QLatin1String("leave"))
+            QVERIFY(NewServer(fault == QLatin1String("kill")));
+        QVERIFY(PeerOnServer());
         Errors().clear();
         Patch sent;
         sent.patchName = "AFRESH";
@@ -281,8 +286,7 @@ class MidiJackFaultTest : public QObject {
     // With the server stopped, a command that must connect gives up within the call limit
     // and says so, and closing the editor does not wait on the server.
     void aStoppedServerHoldsNeitherACommandNorTheExit() {
-        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
-        QVERIFY(peer_->Ready());
+        QVERIFY(PeerOnServer());
         QTest::keyClick(Form1, Qt::Key_F12);
         QVERIFY(Choose("InputList", QStringLiteral("JACK: quelm-fault-peer:out")));
         QTRY_VERIFY(Shown("DumpWaitForm"));
@@ -290,7 +294,7 @@ class MidiJackFaultTest : public QObject {
                           Qt::LeftButton);
         QTRY_VERIFY(!Shown("DumpWaitForm"));
 
-        server_.Signal(SIGSTOP);
+        server_.Pause();
         QElapsedTimer clock;
         clock.start();
         ActivateMainWindow();
@@ -310,6 +314,21 @@ class MidiJackFaultTest : public QObject {
     }
 
   private:
+    // A new server in place of the one killed or stopped, which takes the peer with it.
+    bool NewServer(bool killed) {
+        if (killed)
+            server_.WaitGone();
+        server_.Signal(SIGCONT);
+        peer_.reset();
+        server_.Stop();
+        return server_.Start();
+    }
+    // The outside client on the server (again, after a fault), under its one name.
+    bool PeerOnServer() {
+        peer_ = std::make_unique<JackPeer>("quelm-fault-peer");
+        return peer_->Ready();
+    }
+
     TestServer server_;
     std::unique_ptr<JackPeer> peer_;
 };
