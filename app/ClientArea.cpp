@@ -3,6 +3,7 @@
 #include "toolkit/HandlerGuard.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -37,14 +38,29 @@ void ClientArea::endBand() {
     update(BandRegion(bandEnd_)); // erase the rubber band
 }
 
-void ClientArea::paintEvent(QPaintEvent*) {
+void ClientArea::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatio();
+    const QSize size = (QSizeF(this->size()) * ratio).toSize();
+    const bool resized = surface_.size() != size || surface_.devicePixelRatio() != ratio;
+    if (resized) {
+        surface_ = QImage(size, QImage::Format_RGB32);
+        surface_.setDevicePixelRatio(ratio);
+    }
+    if (resized || (QRegion(rect()) - event->region()).isEmpty()) {
+        surface_.fill(palette().color(QPalette::Window));
+        QPainter lines(&surface_);
+        lines.setPen(QPen(Qt::black, 1));
+        if (penInverts_)
+            lines.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        Guarded([&] { drawLines_(lines); });
+    }
     QPainter canvas(this);
-    canvas.setPen(QPen(Qt::black, 1));
-    if (penInverts_)
+    canvas.drawImage(QPoint(0, 0), surface_);
+    if (banding_ && bandEnd_ != anchor_) {
+        canvas.setPen(QPen(Qt::black, 1));
         canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    Guarded([&] { drawLines_(canvas); });
-    if (banding_ && bandEnd_ != anchor_)
         canvas.drawLine(anchor_, bandEnd_);
+    }
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 // lines and the rubber band are painted. The window hands in what draws the lines; the
 // surface keeps the rubber band and the pen itself.
 
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 
@@ -33,6 +34,12 @@ class ClientArea : public QWidget {
     QRegion BandRegion(QPoint end) const;
 
     LinePainter drawLines_;
+    // The surface without the rubber band, painted whole when the whole surface is repainted
+    // (every change of the lines repaints it all); a repaint of the band's strips copies
+    // their part from here. Lines drawn anew within a strip would not always cover the same
+    // pixels: at a device pixel ratio above 1 a thick line is cut to the painted area before
+    // it is rasterized, and a cut line can step a pixel earlier or later than the whole one.
+    QImage surface_;
     bool penInverts_ = false;
     bool banding_ = false;
     QPoint anchor_;

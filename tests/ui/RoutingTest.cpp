@@ -63,6 +63,8 @@ QString Difference(const QImage& shown, const QImage& fresh) {
             .arg(shown.height())
             .arg(fresh.width())
             .arg(fresh.height());
+    if (shown == fresh)
+        return {};
     int pixels = 0;
     QRect box;
     for (int y = 0; y < shown.height(); ++y)
@@ -247,8 +249,9 @@ class RoutingTest : public QObject {
         for (QPushButton* anchor : {In(4), Out(2), In(8), Out(9)}) {
             Click(anchor);
             for (int step = 0; step < 150; ++step) {
-                const QPoint at(random.bounded(surface->width()),
-                                random.bounded(surface->height()));
+                // One after the other: the order of a call's arguments is the compiler's.
+                const int x = random.bounded(surface->width());
+                const QPoint at(x, random.bounded(surface->height()));
                 if (surface->childAt(at))
                     continue;
                 MoveTo(at);
