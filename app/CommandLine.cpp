@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "toolkit/FileName.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QUrl>
@@ -26,12 +28,19 @@ QString LocalPath(const QString& argument) {
     if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         const QUrl url(argument);
         if (url.isLocalFile())
-            path = url.toLocalFile();
+            path = FileName::FromLocalUrl(url);
     }
     return QDir::current().absoluteFilePath(path);
 }
 
 } // namespace
+
+QStringList CommandLineArguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileName::FromBytes(QByteArray(argv[i]));
+    return arguments;
+}
 
 CommandLine ReadCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;

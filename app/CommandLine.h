@@ -20,6 +20,10 @@ struct CommandLine {
 // Exit status for a command line the editor cannot use.
 constexpr int kUsageExitStatus = 2;
 
+// The arguments as the editor reads them: a file name keeps the bytes it was given, UTF-8
+// or not (toolkit/FileName).
+QStringList CommandLineArguments(int argc, char* argv[]);
+
 // arguments[0] is the program's name. The toolkit's own options (-platform, -style ...)
 // are accepted and left for it. A file given as a file: URL is taken as its local path;
 // a relative path is taken from the current folder.

@@ -1,6 +1,7 @@
 #include "app/FileDrop.h"
 
 #include "app/MainForm.h"
+#include "toolkit/FileName.h"
 #include "toolkit/HandlerGuard.h"
 
 #include <QDropEvent>
@@ -70,7 +71,7 @@ QString DroppedFile(const QMimeData* data) {
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile())
         return {};
-    const QString path = urls.front().toLocalFile();
+    const QString path = FileName::FromLocalUrl(urls.front());
     return IsEditorFile(path) ? path : QString();
 }
 

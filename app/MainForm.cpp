@@ -11,6 +11,7 @@
 #include "files/FileAccess.h"
 #include "toolkit/ControlLayout.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/FileName.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/RadioGroup.h"
@@ -487,9 +488,9 @@ bool TForm1::synthNamesUnsaved() const {
 
 void TForm1::UpdateTitle() {
     const QString program = QStringLiteral("Quelm Patch Bay Editor");
-    setWindowTitle(setFile_.isEmpty()
-                       ? program + QStringLiteral("[*]")
-                       : QFileInfo(setFile_).fileName() + QStringLiteral("[*] \u2014 ") + program);
+    setWindowTitle(setFile_.isEmpty() ? program + QStringLiteral("[*]")
+                                      : FileName::Display(QFileInfo(setFile_).fileName()) +
+                                            QStringLiteral("[*] \u2014 ") + program);
     setWindowModified(setUnsaved() || synthNamesUnsaved());
 }
 

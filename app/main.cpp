@@ -17,10 +17,7 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     // --help, --version and a command line the editor cannot use are answered before any
     // window exists, so they work without a display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine commandLine = ReadCommandLine(arguments);
+    const CommandLine commandLine = ReadCommandLine(CommandLineArguments(argc, argv));
     if (const int status = AnswerCommandLine(commandLine); status >= 0)
         return status;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing whole files for the file commands. Every failure raises FileError
-// with a message naming the file and the system's reason.
+// with a message naming the file and the system's reason. Paths reach the system as the
+// user's bytes (toolkit/FileName), whether or not they are UTF-8.
 
 #include <QByteArray>
 #include <QString>

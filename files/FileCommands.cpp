@@ -9,6 +9,7 @@
 #include "files/SysExImage.h"
 #include "model/IntText.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/FileName.h"
 #include "toolkit/MessageBox.h"
 
 #include <QFileInfo>
@@ -50,7 +51,7 @@ QByteArray ToBytes(const Bytes& image) {
 }
 
 [[noreturn]] void Refuse(const QString& path, const std::string& reason) {
-    throw FileError("\"" + path.toStdString() + "\": " + reason);
+    throw FileError("\"" + FileName::Display(path).toStdString() + "\": " + reason);
 }
 
 bool HasSysExHeader(const QByteArray& bytes) {
@@ -92,14 +93,14 @@ QString ReplaceQuestion(const QString& path, const QString& replacement) {
     if (holds.isEmpty())
         return FileDialog::ReplaceQuestion(path);
     return QStringLiteral("%1 holds %2; replace it with %3?")
-        .arg(QFileInfo(path).fileName(), holds, replacement);
+        .arg(FileName::Display(QFileInfo(path).fileName()), holds, replacement);
 }
 
 // Read past the dump of a longer file, to count the messages that follow it.
 constexpr size_t kMaxFollowingBytesRead = 1024 * 1024;
 
 QString LeftOutText(const QString& path, const SysExImage& image) {
-    const qint64 following = QFileInfo(path).size() - qint64(kAllPatchesImageSize);
+    const qint64 following = FileName::Size(path) - qint64(kAllPatchesImageSize);
     QString what = following == 1 ? QStringLiteral("1 more byte")
                                   : QStringLiteral("%1 more bytes").arg(following);
     if (following == qint64(image.trailingBytes) && image.trailingMessages > 0)
@@ -110,7 +111,7 @@ QString LeftOutText(const QString& path, const SysExImage& image) {
                "%1 holds %2 after its dump of the %3 patches. The patches were loaded; what "
                "follows them was left out.\n\nThe file stays as it is: Save All Patches asks "
                "for a file name for the patch set.")
-        .arg(QFileInfo(path).fileName(), what)
+        .arg(FileName::Display(QFileInfo(path).fileName()), what)
         .arg(kPatchCount);
 }
 
@@ -123,8 +124,7 @@ std::function<QString(const QString&)> AskReplacingWith(const QString& replaceme
 }
 
 bool SameFile(const QString& a, const QString& b) {
-    return !a.isEmpty() && !b.isEmpty() &&
-           QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    return FileName::SameFile(a, b);
 }
 
 } // namespace
@@ -176,10 +176,11 @@ void TForm1::OpenFile(const QString& path) {
             Refuse(path, e.what());
         }
         if (!image.checksumMatches() &&
-            !ConfirmChecksumMismatch(this, image, QLatin1Char('"') + path + QLatin1Char('"'),
+            !ConfirmChecksumMismatch(this, image,
+                                     QLatin1Char('"') + FileName::Display(path) + QLatin1Char('"'),
                                      QStringLiteral("file")))
             return;
-        const QString name = QFileInfo(path).fileName();
+        const QString name = FileName::Display(QFileInfo(path).fileName());
         if (image.singlePatch()) {
             LoadSysExImage(image, QStringLiteral("Open ") + name);
             return;
@@ -215,7 +216,8 @@ void TForm1::OpenFile(const QString& path) {
         SetSynthBoxTexts(texts);
         if (SynthBoxTexts() != before)
             undoStack_->push(new SynthBoxesEdit(
-                this, QStringLiteral("Open ") + QFileInfo(path).fileName(), before, texts));
+                this, QStringLiteral("Open ") + FileName::Display(QFileInfo(path).fileName()),
+                before, texts));
         // The names are saved as far as the file holds them; others the boxes kept are not.
         SynthTexts inFile;
         ApplySynthAssignments(parse.assignments, inFile);

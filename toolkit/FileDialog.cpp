@@ -1,12 +1,12 @@
 #include "toolkit/FileDialog.h"
 
+#include "toolkit/FileName.h"
 #include "toolkit/MessageBox.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -17,8 +17,7 @@ FileDialogSettings lastSettings;
 // replace the one there.
 bool MayReplace(QWidget* parent, const QString& path, const FileDialogSettings& settings) {
     // Only a regular file is replaced; a device (such as a MIDI interface's) is written.
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!FileName::IsRegularFile(path))
         return true;
     const QString question = settings.replaceQuestion ? settings.replaceQuestion(path)
                                                       : FileDialog::ReplaceQuestion(path);
@@ -26,18 +25,41 @@ bool MayReplace(QWidget* parent, const QString& path, const FileDialogSettings& 
            MessageBox::AskYesNo(parent, QStringLiteral("Replace File"), question);
 }
 
+// The file a name given by the dialog stands for. The dialog shows each byte of a name that
+// is not UTF-8 as U+FFFD, both in its listing and in the name it proposes; such a name stands
+// for the proposed file (which need not exist yet) or for the listed one.
+QString FileOf(const QString& shown, const QString& proposed) {
+    if (!proposed.isEmpty() && shown == FileName::Display(proposed))
+        return proposed;
+    return FileName::ResolveListed(shown);
+}
+
+// The file the dialog proposes: the start path when it is not a folder.
+QString ProposedFile(const QString& startPath) {
+    if (startPath.isEmpty() || FileName::IsFolder(startPath))
+        return {};
+    return QFileInfo(startPath).absoluteFilePath();
+}
+
 // A save dialog asks its own question before a file is replaced, one that can name what the
 // file holds, instead of Qt's, and goes on choosing when the answer is No.
 class Dialog : public QFileDialog {
   public:
     Dialog(QWidget* parent, const FileDialogSettings& settings)
-        : QFileDialog(parent, settings.title), settings_(settings) {}
+        : QFileDialog(parent, settings.title), settings_(settings),
+          proposed_(ProposedFile(settings.startPath)) {}
 
     void accept() override {
-        const QStringList chosen = selectedFiles();
-        if (acceptMode() == AcceptSave && chosen.size() == 1 &&
-            !QFileInfo(chosen.front()).isDir()) {
-            if (!MayReplace(this, chosen.front(), settings_))
+        const QStringList selected = selectedFiles();
+        chosen_ = selected.size() == 1 ? FileOf(selected.front(), proposed_) : QString();
+        if (acceptMode() == AcceptOpen && chosen_ != selected.front() &&
+            FileName::IsRegularFile(chosen_)) {
+            // Qt would look for the file under the bytes of the name it shows, and not find it.
+            QDialog::accept();
+            return;
+        }
+        if (acceptMode() == AcceptSave && !chosen_.isEmpty() && !FileName::IsFolder(chosen_)) {
+            if (!MayReplace(this, chosen_, settings_))
                 return;
             // Answered: Qt's own question would only repeat it.
             setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -46,14 +68,20 @@ class Dialog : public QFileDialog {
         setOption(QFileDialog::DontConfirmOverwrite, false);
     }
 
+    // The file chosen, as the system names it.
+    QString chosen() const { return chosen_; }
+
   private:
     FileDialogSettings settings_;
+    QString proposed_;
+    QString chosen_;
 };
 
 QString Run(QWidget* parent, const FileDialogSettings& settings, QFileDialog::AcceptMode mode) {
     lastSettings = settings;
     if (nextFileName) {
-        const QString path = *nextFileName;
+        // As the dialog gives it: a name it shows stands for its file as in the real dialog.
+        const QString path = FileOf(*nextFileName, ProposedFile(settings.startPath));
         nextFileName.reset();
         if (mode == QFileDialog::AcceptSave && !path.isEmpty() &&
             !MayReplace(parent, path, settings))
@@ -68,13 +96,14 @@ QString Run(QWidget* parent, const FileDialogSettings& settings, QFileDialog::Ac
     dialog.setDefaultSuffix(settings.defaultExtension);
     if (!settings.startPath.isEmpty()) {
         const QFileInfo start(settings.startPath);
-        dialog.setDirectory(start.isDir() ? start.absoluteFilePath() : start.absolutePath());
-        if (!start.isDir())
-            dialog.selectFile(start.fileName());
+        const QString proposed = ProposedFile(settings.startPath);
+        dialog.setDirectory(proposed.isEmpty() ? start.absoluteFilePath() : start.absolutePath());
+        if (!proposed.isEmpty())
+            dialog.selectFile(FileName::Display(start.fileName()));
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.chosen();
 }
 
 } // namespace
@@ -88,7 +117,8 @@ QString FileDialog::GetSaveFileName(QWidget* parent, const FileDialogSettings& s
 }
 
 QString FileDialog::ReplaceQuestion(const QString& path) {
-    return QStringLiteral("%1 already exists. Replace it?").arg(QFileInfo(path).fileName());
+    return QStringLiteral("%1 already exists. Replace it?")
+        .arg(FileName::Display(QFileInfo(path).fileName()));
 }
 
 QString FileDialog::FolderOf(const QString& file) {

@@ -4,6 +4,7 @@
 #include "files/SysExImage.h"
 #include "testsupport/FullPatchSet.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/FileName.h"
 #include "toolkit/MessageBox.h"
 
 #include <QAction>
@@ -19,8 +20,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,10 +59,31 @@ QStringList Texts(const std::vector<QLineEdit*>& boxes) {
     return texts;
 }
 
+// Tests may run as root, whom permission bits do not stop: while this lives, root acts as
+// the unprivileged user "nobody" (its saved user id brings root back).
+class Unprivileged {
+  public:
+    Unprivileged() {
+        if (::geteuid() == 0)
+            unprivileged_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~Unprivileged() {
+        if (unprivileged_) {
+            [[maybe_unused]] const int uid = ::seteuid(0);
+            [[maybe_unused]] const int gid = ::setegid(0);
+        }
+    }
+    Unprivileged(const Unprivileged&) = delete;
+    Unprivileged& operator=(const Unprivileged&) = delete;
+    // Whether this process is now stopped by permission bits.
+    bool active() const { return ::geteuid() != 0; }
+
+  private:
+    bool unprivileged_ = false;
+};
+
 // Takes away the right to create files in a folder, as for a user who may write a file in
-// someone else's folder but not add files there. Tests may run as root, whom permission
-// bits do not stop, so root acts as the unprivileged user "nobody" (its saved user id
-// brings root back) for as long as this lives.
+// someone else's folder but not add files there.
 class LockedFolder {
   public:
     LockedFolder(const QString& top, const QString& folder, const QString& file)
@@ -64,25 +91,49 @@ class LockedFolder {
         ::chmod(top_.constData(), 0755);
         ::chmod(QFile::encodeName(file).constData(), 0666);
         ::chmod(folder_.constData(), 0555);
-        if (::geteuid() == 0)
-            unprivileged_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+        user_ = std::make_unique<Unprivileged>();
     }
     ~LockedFolder() {
-        if (unprivileged_) {
-            [[maybe_unused]] const int uid = ::seteuid(0);
-            [[maybe_unused]] const int gid = ::setegid(0);
-        }
+        user_.reset();
         ::chmod(folder_.constData(), 0755);
         ::chmod(top_.constData(), 0700);
     }
     // Whether this process is now stopped by the folder's permission bits.
-    bool locked() const { return ::geteuid() != 0; }
+    bool locked() const { return user_->active(); }
 
   private:
     QByteArray top_;
     QByteArray folder_;
-    bool unprivileged_ = false;
+    std::unique_ptr<Unprivileged> user_;
 };
+
+// A file named by bytes that need not be UTF-8, read and written with the system's calls.
+QByteArray ReadBytesAt(const QByteArray& name) {
+    QFile file;
+    const int fd = ::open(name.constData(), O_RDONLY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    return file.readAll();
+}
+bool WriteBytesAt(const QByteArray& name, const QByteArray& bytes) {
+    QFile file;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    return fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+           file.write(bytes) == bytes.size();
+}
+
+// The names in a folder, as bytes.
+QList<QByteArray> EntriesOf(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 } // namespace
 
@@ -520,6 +571,85 @@ class FileCommandsTest : public QObject {
                          .arg(folderName)),
                  qPrintable(Errors()[0]));
         QVERIFY(Errors()[0].contains(QStringLiteral("The file was left as it was.")));
+    }
+
+    // A full disk: the save fails with the system's reason, naming the file readably, and
+    // the old file stays whole with no copy left beside it. The name is not UTF-8, so its
+    // bytes reach the system unchanged along the whole save.
+    void aFullDiskLeavesTheOldFileWhole() {
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("disk")));
+        const QByteArray disk = QFile::encodeName(Path("disk"));
+        if (::mount("quelm-test", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("cannot mount a small file system here");
+        const std::unique_ptr<const char, void (*)(const char*)> unmount(
+            disk.constData(), [](const char* at) { ::umount2(at, MNT_DETACH); });
+        const QByteArray name = disk + "/full\xff.syx";
+        const QByteArray old("the previous patch set");
+        QVERIFY(WriteBytesAt(name, old));
+        {
+            // Takes the rest of the space.
+            QFile filler(QFile::decodeName(disk + "/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
+        MessageBox::SetNextAnswer(true); // replace the file
+        Run(Command("Save1"), FileName::FromBytes(name));
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY2(Errors()[0].startsWith(QStringLiteral("Could not save \"%1/full\uFFFD.syx\"")
+                                            .arg(QFile::decodeName(disk))),
+                 qPrintable(Errors()[0]));
+        QVERIFY2(Errors()[0].contains(QStringLiteral("No space left on device")),
+                 qPrintable(Errors()[0]));
+        QCOMPARE(ReadBytesAt(name), old);
+        QCOMPARE(EntriesOf(disk), QList<QByteArray>({"filler", "full\xff.syx"}));
+    }
+
+    // A save puts a whole new copy in the file's place and leaves the file as it was in every
+    // other way: its permissions stay, a link to it stays a link to it, and a file its owner
+    // made read-only is not replaced.
+    void aSaveReplacesOnlyTheContent() {
+        Patches = FullPatchSet(Form1->inputButtons(), Form1->outputButtons());
+        const QByteArray old("the previous patch set");
+        const QByteArray saved = Image(BuildAllPatchesImage(Patches));
+
+        WriteAll(Path("shared.syx"), old);
+        QVERIFY(::chmod(QFile::encodeName(Path("shared.syx")).constData(), 0640) == 0);
+        MessageBox::SetNextAnswer(true);
+        Run(Command("Save1"), Path("shared.syx"));
+        QCOMPARE(ReadAll(Path("shared.syx")), saved);
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(Path("shared.syx")).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+
+        WriteAll(Path("real.syx"), old);
+        QVERIFY(QFile::link(Path("real.syx"), Path("link.syx")));
+        MessageBox::SetNextAnswer(true);
+        Run(Command("Save1"), Path("link.syx"));
+        QCOMPARE(QFileInfo(Path("link.syx")).symLinkTarget(), Path("real.syx"));
+        QCOMPARE(ReadAll(Path("real.syx")), saved);
+        QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('\n')));
+
+        WriteAll(Path("protected.syx"), old);
+        QVERIFY(::chmod(QFile::encodeName(Path("protected.syx")).constData(), 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder->path()).constData(), 0777) == 0);
+        {
+            Unprivileged user;
+            if (!user.active())
+                QSKIP("cannot act as an unprivileged user here");
+            MessageBox::SetNextAnswer(true);
+            Run(Command("Save1"), Path("protected.syx"));
+        }
+        QVERIFY(::chmod(QFile::encodeName(folder->path()).constData(), 0700) == 0);
+        QCOMPARE(ReadAll(Path("protected.syx")), old);
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY2(Errors()[0].startsWith(
+                     QStringLiteral("Could not save \"%1\"").arg(Path("protected.syx"))),
+                 qPrintable(Errors()[0]));
+        QVERIFY2(Errors()[0].contains(QStringLiteral("Permission denied")),
+                 qPrintable(Errors()[0]));
     }
 
     void aSynthDefinitionFarLargerThanAnyIsRefusedAndOneJustBelowIsRead() {

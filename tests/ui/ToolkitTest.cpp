@@ -1,6 +1,7 @@
 // The hand-painted string grid as a control of its own, and the packed pictures.
 
 #include "toolkit/DialogWindow.h"
+#include "toolkit/FileName.h"
 #include "toolkit/StringGrid.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 class ToolkitTest : public QObject {
     Q_OBJECT
@@ -255,6 +257,41 @@ class ToolkitTest : public QObject {
             << QRect(902, 5, 449, 100) << QRect(0, 32, 1920, 1048) << QPoint(902, 32);
         QTest::newRow("larger than the area keeps its top left on it")
             << QRect(100, 100, 900, 700) << QRect(0, 0, 640, 480) << QPoint(0, 0);
+    }
+
+    // A name keeps its bytes through the text the editor holds, UTF-8 or not: valid UTF-8
+    // reads as Qt reads it, and a person reads each byte of an invalid sequence as U+FFFD.
+    void fileNamesKeepTheirBytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not UTF-8")
+            << QByteArray("bad\xff\xfename.syx") << QStringLiteral("bad\uFFFD\uFFFDname.syx");
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xf0\x9f\x8e\xb9.syx")
+                               << QStringLiteral("caf\u00E9 \U0001F3B9.syx");
+        QTest::newRow("overlong slash")
+            << QByteArray("a\xc0\xaf") << QStringLiteral("a\uFFFD\uFFFD");
+        QTest::newRow("encoded surrogate")
+            << QByteArray("\xed\xb2\x80.syx") << QStringLiteral("\uFFFD\uFFFD\uFFFD.syx");
+        QTest::newRow("cut short") << QByteArray("x\xe2\x82") << QStringLiteral("x\uFFFD\uFFFD");
+        QTest::newRow("beyond Unicode")
+            << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD");
+        QTest::newRow("Latin-1") << QByteArray("Stra\xdf"
+                                               "e.dat")
+                                 << QStringLiteral("Stra\uFFFDe.dat");
+        // U+10080's second half is the code unit that keeps the byte 80.
+        QTest::newRow("character before a lone byte")
+            << QByteArray("\xf0\x90\x82\x80\x80") << QStringLiteral("\U00010080\uFFFD");
+    }
+    void fileNamesKeepTheirBytes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString name = FileName::FromBytes(bytes);
+        QCOMPARE(FileName::ToBytes(name), bytes);
+        QCOMPARE(FileName::Display(name), shown);
+        if (QUtf8StringView(bytes).isValidUtf8())
+            QCOMPARE(name, QString::fromUtf8(bytes));
+        const QUrl url = QUrl::fromEncoded("file:///tmp/" + bytes.toPercentEncoding());
+        QCOMPARE(FileName::ToBytes(FileName::FromLocalUrl(url)), "/tmp/" + bytes);
     }
 
     void aWindowKeepsItsPlaceWhereItFitsAndMovesTheLeastWhereNot() {
