@@ -579,8 +579,10 @@ class FileCommandsTest : public QObject {
     void aFullDiskLeavesTheOldFileWhole() {
         QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("disk")));
         const QByteArray disk = QFile::encodeName(Path("disk"));
-        if (::mount("quelm-test", disk.constData(), "tmpfs", 0, "size=64k") != 0)
-            QSKIP("cannot mount a small file system here");
+        if (::mount("quelm-test", disk.constData(), "tmpfs", 0, "size=64k") != 0) {
+            QTest::qSkip("cannot mount a small file system here", __FILE__, __LINE__);
+            return;
+        }
         const std::unique_ptr<const char, void (*)(const char*)> unmount(
             disk.constData(), [](const char* at) { ::umount2(at, MNT_DETACH); });
         const QByteArray name = disk + "/full\xff.syx";
@@ -637,8 +639,10 @@ class FileCommandsTest : public QObject {
         QVERIFY(::chmod(QFile::encodeName(folder->path()).constData(), 0777) == 0);
         {
             Unprivileged user;
-            if (!user.active())
-                QSKIP("cannot act as an unprivileged user here");
+            if (!user.active()) {
+                QTest::qSkip("cannot act as an unprivileged user here", __FILE__, __LINE__);
+                return;
+            }
             MessageBox::SetNextAnswer(true);
             Run(Command("Save1"), Path("protected.syx"));
         }
