@@ -56,6 +56,11 @@ TMidiPortsForm::TMidiPortsForm(MidiTransport& transport, Need need,
     setAttribute(Qt::WA_QuitOnClose, false);
 
     auto* layout = new QVBoxLayout(this);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("PortsNote"));
+    note_->setWordWrap(true);
+    note_->hide();
+    layout->addWidget(note_);
     auto* outputLabel = new QLabel(QStringLiteral("&Output destinations (where Send goes):"), this);
     outputList_ = NewList(this, "OutputList", QStringLiteral("Output destinations"));
     outputLabel->setBuddy(outputList_);
@@ -117,6 +122,11 @@ void TMidiPortsForm::UpdateOkButton() {
     else if (need_ == Need::Input)
         possible = ChosenInput().has_value();
     okButton_->setEnabled(possible);
+}
+
+void TMidiPortsForm::ShowNote(const QString& note) {
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
 }
 
 std::optional<MidiPort> TMidiPortsForm::ChosenOutput() const {

@@ -23,6 +23,9 @@ class TMidiPortsForm : public QDialog {
     TMidiPortsForm(MidiTransport& transport, Need need, const std::optional<MidiPort>& output,
                    const std::optional<MidiPort>& input, QWidget* owner);
 
+    // A line above the lists, such as what became of the port chosen before; empty hides it.
+    void ShowNote(const QString& note);
+
     std::optional<MidiPort> ChosenOutput() const;
     std::optional<MidiPort> ChosenInput() const;
 
@@ -40,5 +43,6 @@ class TMidiPortsForm : public QDialog {
     QListWidget* inputList_ = nullptr;
     QLabel* outputNone_ = nullptr;
     QLabel* inputNone_ = nullptr;
+    QLabel* note_ = nullptr;
     QPushButton* okButton_ = nullptr;
 };

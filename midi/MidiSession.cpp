@@ -91,8 +91,10 @@ bool MidiSession::MidiSystemOrNotice(const std::optional<MidiPort>& chosen) {
     return false;
 }
 
-void MidiSession::AskForPorts(TMidiPortsForm::Need need, std::function<void()> then) {
+void MidiSession::AskForPorts(TMidiPortsForm::Need need, std::function<void()> then,
+                              const QString& note) {
     auto* dialog = new TMidiPortsForm(*transport_, need, output_, input_, form_);
+    dialog->ShowNote(note);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::accepted, this, [this, dialog, then = std::move(then)] {
@@ -102,6 +104,26 @@ void MidiSession::AskForPorts(TMidiPortsForm::Need need, std::function<void()> t
             Guarded(then);
     });
     dialog->open();
+}
+
+bool MidiSession::OpenChosen(bool output, std::function<void()> then) {
+    const MidiPort port = output ? *output_ : *input_;
+    try {
+        if (output)
+            transport_->OpenDestination(port);
+        else
+            transport_->OpenSource(port);
+        return true;
+    } catch (const MidiError& error) {
+        if (!transport_->HasMidiSystem() ||
+            (output ? transport_->Destinations() : transport_->Sources()).contains(port))
+            throw;
+        AskForPorts(output ? TMidiPortsForm::Need::Output : TMidiPortsForm::Need::Input,
+                    std::move(then),
+                    QStringLiteral("%1\nChoose another port, or press Refresh once it is back.")
+                        .arg(QString::fromUtf8(error.what())));
+        return false;
+    }
 }
 
 void MidiSession::ChoosePorts() {
@@ -130,7 +152,8 @@ void MidiSession::SendDump(const Bytes& image, int firstPatchNumber, const QStri
 }
 
 void MidiSession::StartSending(const Bytes& image, const QString& what) {
-    transport_->OpenDestination(*output_);
+    if (!OpenChosen(true, [this, image, what] { StartSending(image, what); }))
+        return;
     pacer_.SetPieceSize(transport_->PieceSize());
     pacer_.Start(image, clock_.NowMicros());
     sendingWhat_ = what;
@@ -302,7 +325,8 @@ void MidiSession::GetDump(DumpKind kind) {
 }
 
 void MidiSession::StartWaiting(DumpKind kind) {
-    transport_->OpenSource(*input_);
+    if (!OpenChosen(false, [this, kind] { StartWaiting(kind); }))
+        return;
     awaited_ = kind;
     assembler_.Reset();
     shortMessages_ = 0;

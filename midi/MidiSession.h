@@ -51,7 +51,13 @@ class MidiSession : public QObject {
     // True when there is a MIDI system, or a port was chosen before: opening that port then
     // says what became of it.
     bool MidiSystemOrNotice(const std::optional<MidiPort>& chosen);
-    void AskForPorts(TMidiPortsForm::Need need, std::function<void()> then);
+    void AskForPorts(TMidiPortsForm::Need need, std::function<void()> then,
+                     const QString& note = QString());
+    // Opens the chosen output (or input). When its MIDI system is there but the port is not
+    // among its ports any more (unplugged, or its program ended), offers the ports dialog
+    // instead, saying what became of it, and goes on with the port chosen there; returns
+    // false then.
+    bool OpenChosen(bool output, std::function<void()> then);
 
     void StartSending(const Bytes& image, const QString& what);
     void PaceStep();

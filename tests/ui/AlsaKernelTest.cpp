@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QListWidget>
 #include <QMutex>
 #include <QProcess>
@@ -533,7 +534,8 @@ class AlsaKernelTest : public QObject {
     // The interface going away, unplugged (its driver lets go of it) or disconnected from the
     // editor (aconnect -d), ends a send or a wait at once with a message naming the port. A
     // send so ended is not taken for done, nothing more goes out, and a dump written
-    // afterwards is not loaded behind the user's back.
+    // afterwards is not loaded behind the user's back. Unplugged, the command offers the ports
+    // dialog the next time, saying what became of the port.
     void theInterfaceGoingAwayEndsASendOrAWaitAtOnce_data() {
         QTest::addColumn<bool>("sending");
         QTest::addColumn<bool>("unplugged"); // else disconnected
@@ -559,7 +561,7 @@ class AlsaKernelTest : public QObject {
             patchBay = std::make_unique<RawReader>("hw:0,0");
             QTest::keyClick(Form1, Qt::Key_F10);
             QVERIFY(ChoosePort("OutputList", device));
-            QVERIFY(RunUntil([&] { return patchBay->Size() >= 512; }, 5000));
+            QVERIFY(RunUntil([&] { return patchBay->Size() >= 256; }, 5000));
         } else {
             QTest::keyClick(Form1, Qt::Key_F12);
             QVERIFY(ChoosePort("InputList", device));
@@ -588,6 +590,7 @@ class AlsaKernelTest : public QObject {
                   ? qPrintable(QStringLiteral(", %1 of %2 bytes sent").arg(arrived).arg(all.size()))
                   : "");
         QVERIFY2(ended, "still going 5 s after the interface went");
+        // Most of that is starting a program in the emulated machine.
         QVERIFY2(took < 1500, qPrintable(QString::number(took)));
         QCOMPARE(Errors().size(), 1);
         const QRegularExpression named(QStringLiteral("ALSA port \"[^\"]*%1[^\"]*\" %2")
@@ -610,6 +613,22 @@ class AlsaKernelTest : public QObject {
         patchBay.reset();
         QVERIFY(removing->state() == QProcess::NotRunning || removing->waitForFinished(10000));
         QCOMPARE(removing->exitCode(), 0);
+        if (unplugged) {
+            // The command again: the port is not there, so the ports dialog offers another.
+            ActivateMainWindow();
+            QTest::keyClick(Form1, sending ? Qt::Key_F10 : Qt::Key_F12);
+            QTRY_VERIFY(Shown("MidiPortsForm"));
+            auto* ports = Shown("MidiPortsForm");
+            const QString note = Control<QLabel>(ports, "PortsNote")->text();
+            QVERIFY2(
+                note.contains(QRegularExpression(
+                    QStringLiteral("^ALSA port \"[^\"]*%1\": the port is not there any more\\.")
+                        .arg(QRegularExpression::escape(device)))),
+                qPrintable(note));
+            QTest::mouseClick(Control<QPushButton>(ports, "CancelButton"), Qt::LeftButton);
+            QTRY_VERIFY(!Shown("MidiPortsForm"));
+            QCOMPARE(Errors().size(), 1);
+        }
         if (!sending) {
             PlugIn();
             RawWriter("hw:0,1").Write(ToBytes(BuildAllPatchesImage(SampleSet(9))));

@@ -378,16 +378,21 @@ class MidiCommandsTest : public QObject {
         midi->destinations.clear(); // unplugged
         ActivateMainWindow();
         QTest::keyClick(Form1, Qt::Key_F9);
-        QCOMPARE(Errors().size(), 1);
-        QVERIFY2(Errors()[0].contains(QStringLiteral("JACK: patchbay:in")),
-                 qPrintable(Errors()[0]));
+        auto* ports = Shown("MidiPortsForm");
+        QVERIFY(ports);
+        const QString note = Control<QLabel>(ports, "PortsNote")->text();
+        QVERIFY2(note.contains(QStringLiteral("JACK: patchbay:in")), qPrintable(note));
+        PressIn(ports, Qt::Key_Escape);
+        QTRY_VERIFY(!Shown("MidiPortsForm"));
+        QVERIFY(Errors().isEmpty());
 
         midi->destinations = {Jack("patchbay:in")};
         midi->sendFailure = QStringLiteral("JACK: patchbay:in: sending failed.");
         QTest::qWait(40); // the wire is free again
+        ActivateMainWindow();
         QTest::keyClick(Form1, Qt::Key_F9);
-        QTRY_COMPARE(Errors().size(), 2);
-        QVERIFY(Errors()[1].contains(QStringLiteral("JACK: patchbay:in")));
+        QTRY_COMPARE(Errors().size(), 1);
+        QVERIFY(Errors()[0].contains(QStringLiteral("JACK: patchbay:in")));
         QCOMPARE(midi->pieces.size(), qsizetype(1));
         QVERIFY(Patches == before);
     }
@@ -539,9 +544,65 @@ class MidiCommandsTest : public QObject {
         auto* ports = Shown("MidiPortsForm");
         midi->sources.clear(); // unplugged while the dialog was open
         PressIn(ports, Qt::Key_Return);
-        QTRY_COMPARE(Errors().size(), 1);
-        QVERIFY(Errors()[0].contains(QStringLiteral("ALSA: UM-ONE:UM-ONE MIDI 1")));
+        QTRY_VERIFY(Shown("MidiPortsForm") && Shown("MidiPortsForm") != ports);
+        const QString note = Control<QLabel>(Shown("MidiPortsForm"), "PortsNote")->text();
+        QVERIFY2(note.contains(QStringLiteral("ALSA: UM-ONE:UM-ONE MIDI 1")), qPrintable(note));
         QVERIFY(!Shown("DumpWaitForm"));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // A port chosen before that is not there any more (unplugged) makes Send and Get offer the
+    // ports dialog, saying what became of it, with the list they need in focus; the command
+    // goes on with the port chosen there. The port chosen first has no note.
+    void aChosenPortThatWentOffersThePortsDialog_data() {
+        QTest::addColumn<bool>("sending");
+        QTest::addColumn<MidiPort>("first");
+        QTest::addColumn<MidiPort>("second");
+        QTest::newRow("send, ALSA") << true << Alsa("UM-ONE:UM-ONE MIDI 1") << Jack("patchbay:in");
+        QTest::newRow("wait, JACK")
+            << false << Jack("patchbay:out") << Alsa("UM-ONE:UM-ONE MIDI 1");
+    }
+    void aChosenPortThatWentOffersThePortsDialog() {
+        QFETCH(bool, sending);
+        QFETCH(MidiPort, first);
+        QFETCH(MidiPort, second);
+        FakeMidiTransport* midi = InstallFakeMidi();
+        QList<MidiPort>& ports = sending ? midi->destinations : midi->sources;
+        const Qt::Key key = sending ? Qt::Key_F9 : Qt::Key_F11;
+        const char* list = sending ? "OutputList" : "InputList";
+        const auto opened = [&] { return sending ? midi->openDestination : midi->openSource; };
+        ports = {first};
+        QTest::keyClick(Form1, key);
+        QVERIFY(Shown("MidiPortsForm"));
+        QVERIFY(!Control<QLabel>(Shown("MidiPortsForm"), "PortsNote")->isVisible());
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_COMPARE(opened(), std::optional<MidiPort>(first));
+        if (!sending)
+            QTest::mouseClick(Control<QPushButton>(Shown("DumpWaitForm"), "CancelButton"),
+                              Qt::LeftButton);
+        QTRY_VERIFY(!Shown("DumpWaitForm") && !Form1->findChild<MidiSession*>()->Sending());
+
+        ports = {second}; // the first unplugged, another there
+        ActivateMainWindow();
+        QTest::qWait(40); // the wire is free again
+        QTest::keyClick(Form1, key);
+        auto* dialog = Shown("MidiPortsForm");
+        QVERIFY(dialog);
+        auto* note = Control<QLabel>(dialog, "PortsNote");
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(),
+                 first.Label() + QStringLiteral(": the port is not there any more.\nChoose "
+                                                "another port, or press Refresh once it is "
+                                                "back."));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(Control<QListWidget>(dialog, list)));
+        PressIn(dialog, Qt::Key_Return); // the only port is selected
+        QTRY_COMPARE(opened(), std::optional<MidiPort>(second));
+        if (sending)
+            QTRY_COMPARE(midi->SentBytes().size(), qsizetype(2 * 91));
+        else
+            QTRY_VERIFY(Shown("DumpWaitForm"));
+        QVERIFY(Errors().isEmpty());
     }
 
     // 10,000 SysEx messages of another maker in one second, coming as the listener thread
