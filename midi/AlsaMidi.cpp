@@ -151,11 +151,14 @@ void AlsaMidi::ConnectOutput(const std::string& port) {
 
 void AlsaMidi::Send(const uint8_t* data, size_t size) {
     std::string port;
+    int client = -1, portId = -1;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!outputFailure_.empty())
             throw MidiError(outputFailure_);
         port = destination_;
+        client = destClient_;
+        portId = destPort_;
     }
     snd_seq_event_t event;
     snd_seq_ev_clear(&event);
@@ -166,8 +169,19 @@ void AlsaMidi::Send(const uint8_t* data, size_t size) {
     int result = snd_seq_event_output(out_, &event);
     if (result >= 0)
         result = snd_seq_drain_output(out_);
-    if (result < 0)
+    if (result >= 0)
+        return;
+    // The destination may have gone a moment before the announcement of it came: say so
+    // rather than the bare error, and raise the same until the output is connected again.
+    std::string what = WhatHappened(port, client, portId, true);
+    if (what.empty())
         Fail(port, std::string("sending failed: ") + snd_strerror(result) + ".");
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (destClient_ == client && destPort_ == portId && outputFailure_.empty())
+            outputFailure_ = what;
+    }
+    throw MidiError(what);
 }
 
 void AlsaMidi::ConnectInput(const std::string& port, Receiver receiver) {

@@ -174,12 +174,11 @@ void MidiSession::PaceStep() {
         try {
             transport_->Send(piece.data(), piece.size());
             pacer_.HandedOver(clock_.NowMicros());
-        } catch (const MidiError&) {
+        } catch (const MidiError& error) {
+            // Told like a failure the transport reports by itself, which it may be a moment
+            // ahead of.
             stepping_ = false;
-            pacer_.Cancel(now);
-            EndSending();
-            handedOver_ = taken_ = 0;
-            throw;
+            SendBrokeOff(QString::fromUtf8(error.what()));
         }
         stepping_ = false;
         if (!sending_)

@@ -392,7 +392,10 @@ class MidiCommandsTest : public QObject {
         ActivateMainWindow();
         QTest::keyClick(Form1, Qt::Key_F9);
         QTRY_COMPARE(Errors().size(), 1);
-        QVERIFY(Errors()[0].contains(QStringLiteral("JACK: patchbay:in")));
+        // Told as a send that stopped, like a failure the transport reports by itself.
+        QCOMPARE(Errors()[0], QStringLiteral("Sending patch 1 to JACK: patchbay:in stopped. "
+                                             "JACK: patchbay:in: sending failed.\n0 of 91 "
+                                             "bytes had been handed over."));
         QCOMPARE(midi->pieces.size(), qsizetype(1));
         QVERIFY(Patches == before);
     }
