@@ -131,7 +131,7 @@ std::vector<std::string> AlsaMidi::Ports(bool destinations) const {
 void AlsaMidi::ConnectOutput(const std::string& port) {
     const Address to = Find(out_, snd_seq_client_id(in_), true, port);
     if (to.client < 0)
-        Fail(port, "the port is not there any more.");
+        throw MidiPortGone("ALSA port \"" + port + "\": the port is not there any more.");
     std::lock_guard<std::mutex> lock(mutex_);
     if (to.client == destClient_ && to.port == destPort_ && outputFailure_.empty())
         return; // still connected there
@@ -188,7 +188,7 @@ void AlsaMidi::ConnectInput(const std::string& port, Receiver receiver) {
     DisconnectInput();
     const Address from = Find(in_, snd_seq_client_id(out_), false, port);
     if (from.client < 0)
-        Fail(port, "the port is not there any more.");
+        throw MidiPortGone("ALSA port \"" + port + "\": the port is not there any more.");
     const int result = snd_seq_connect_from(in_, inPort_, from.client, from.port);
     if (result < 0)
         Fail(port, std::string("it could not be connected to the editor's input: ") +

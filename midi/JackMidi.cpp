@@ -390,7 +390,7 @@ void JackMidi::ConnectOutput(const std::string& port) {
     if (!answered)
         NotAnswering(port);
     if (*found == -1)
-        throw MidiError(Quoted(port) + " is not there any more.");
+        throw MidiPortGone(Quoted(port) + " is not there any more.");
     if (*found != 1)
         Fail(port, "the editor's output could not be connected to it.");
 }
@@ -429,7 +429,7 @@ void JackMidi::ConnectInput(const std::string& port) {
     if (!answered)
         NotAnswering(port);
     if (*found == -1)
-        throw MidiError(Quoted(port) + " is not there any more.");
+        throw MidiPortGone(Quoted(port) + " is not there any more.");
     if (*found != 1)
         Fail(port, "it could not be connected to the editor's input.");
     {

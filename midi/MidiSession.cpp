@@ -114,10 +114,7 @@ bool MidiSession::OpenChosen(bool output, std::function<void()> then) {
         else
             transport_->OpenSource(port);
         return true;
-    } catch (const MidiError& error) {
-        if (!transport_->HasMidiSystem() ||
-            (output ? transport_->Destinations() : transport_->Sources()).contains(port))
-            throw;
+    } catch (const MidiPortGone& error) {
         AskForPorts(output ? TMidiPortsForm::Need::Output : TMidiPortsForm::Need::Input,
                     std::move(then),
                     QStringLiteral("%1\nChoose another port, or press Refresh once it is back.")

@@ -53,10 +53,9 @@ class MidiSession : public QObject {
     bool MidiSystemOrNotice(const std::optional<MidiPort>& chosen);
     void AskForPorts(TMidiPortsForm::Need need, std::function<void()> then,
                      const QString& note = QString());
-    // Opens the chosen output (or input). When its MIDI system is there but the port is not
-    // among its ports any more (unplugged, or its program ended), offers the ports dialog
-    // instead, saying what became of it, and goes on with the port chosen there; returns
-    // false then.
+    // Opens the chosen output (or input). When the port is not among its system's ports any
+    // more (unplugged, or its program ended), offers the ports dialog instead, saying what
+    // became of it, and goes on with the port chosen there; returns false then.
     bool OpenChosen(bool output, std::function<void()> then);
 
     void StartSending(const Bytes& image, const QString& what);

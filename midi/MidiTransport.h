@@ -32,6 +32,13 @@ class MidiError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The port asked for by name is not among the system's ports any more (unplugged, or its
+// program ended), while the system itself answers.
+class MidiPortGone : public MidiError {
+  public:
+    using MidiError::MidiError;
+};
+
 class MidiTransport : public QObject {
     Q_OBJECT
   public:
@@ -41,7 +48,8 @@ class MidiTransport : public QObject {
     virtual QList<MidiPort> Destinations() = 0;
     virtual QList<MidiPort> Sources() = 0;
 
-    // Finds the destination again by its name and sends to it from now on.
+    // Finds the destination again by its name and sends to it from now on; raises
+    // MidiPortGone when it is not there.
     virtual void OpenDestination(const MidiPort& port) = 0;
     // The largest piece the open destination takes at a time; 0 for whole messages.
     virtual size_t PieceSize() const = 0;
@@ -49,7 +57,8 @@ class MidiTransport : public QObject {
     // since it was opened. Taken reports the bytes once the system has them.
     virtual void Send(const uint8_t* data, size_t size) = 0;
 
-    // Finds the source again by its name and listens to it until CloseSource.
+    // Finds the source again by its name and listens to it until CloseSource; raises
+    // MidiPortGone when it is not there.
     virtual void OpenSource(const MidiPort& port) = 0;
     virtual void CloseSource() = 0;
     // Messages from the source that were lost on the way in since the last call, because

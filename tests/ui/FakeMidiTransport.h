@@ -75,8 +75,10 @@ class FakeMidiTransport : public MidiTransport {
     QList<MidiPort> Destinations() override { return destinations; }
     QList<MidiPort> Sources() override { return sources; }
     void OpenDestination(const MidiPort& port) override {
+        if (!system)
+            throw MidiError(port.Label().toStdString() + ": the MIDI system is not running.");
         if (!destinations.contains(port))
-            throw MidiError(port.Label().toStdString() + ": the port is not there any more.");
+            throw MidiPortGone(port.Label().toStdString() + ": the port is not there any more.");
         openDestination = port;
     }
     size_t PieceSize() const override { return pieceSize; }
@@ -92,8 +94,10 @@ class FakeMidiTransport : public MidiTransport {
             Take(qint64(size));
     }
     void OpenSource(const MidiPort& port) override {
+        if (!system)
+            throw MidiError(port.Label().toStdString() + ": the MIDI system is not running.");
         if (!sources.contains(port))
-            throw MidiError(port.Label().toStdString() + ": the port is not there any more.");
+            throw MidiPortGone(port.Label().toStdString() + ": the port is not there any more.");
         openSource = port;
     }
     void CloseSource() override { openSource.reset(); }
