@@ -23,10 +23,8 @@ struct Address {
     int port = -1;
 };
 
-// Every port of another program's client that can be subscribed in the wanted direction;
-// ownClient is the editor's other client, left out as well.
-template <typename Visit>
-void EachPort(snd_seq_t* seq, int ownClient, bool destinations, Visit visit) {
+// Every port of another program's client that can be subscribed in the wanted direction.
+template <typename Visit> void EachPort(snd_seq_t* seq, bool destinations, Visit visit) {
     snd_seq_client_info_t* client;
     snd_seq_port_info_t* port;
     snd_seq_client_info_alloca(&client);
@@ -37,7 +35,7 @@ void EachPort(snd_seq_t* seq, int ownClient, bool destinations, Visit visit) {
     snd_seq_client_info_set_client(client, -1);
     while (snd_seq_query_next_client(seq, client) >= 0) {
         const int id = snd_seq_client_info_get_client(client);
-        if (id == own || id == ownClient || id == SND_SEQ_CLIENT_SYSTEM)
+        if (id == own || id == SND_SEQ_CLIENT_SYSTEM)
             continue;
         snd_seq_port_info_set_client(port, id);
         snd_seq_port_info_set_port(port, -1);
@@ -52,21 +50,13 @@ void EachPort(snd_seq_t* seq, int ownClient, bool destinations, Visit visit) {
     }
 }
 
-Address Find(snd_seq_t* seq, int ownClient, bool destinations, const std::string& wanted) {
+Address Find(snd_seq_t* seq, bool destinations, const std::string& wanted) {
     Address found;
-    EachPort(seq, ownClient, destinations, [&](const std::string& name, Address at) {
+    EachPort(seq, destinations, [&](const std::string& name, Address at) {
         if (name == wanted && found.client < 0)
             found = at;
     });
     return found;
-}
-
-snd_seq_t* OpenClient(const std::string& name, int direction) {
-    snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", direction, 0) < 0)
-        return nullptr;
-    snd_seq_set_client_name(seq, name.c_str());
-    return seq;
 }
 
 } // namespace
@@ -75,25 +65,26 @@ std::unique_ptr<AlsaMidi> AlsaMidi::Open(const std::string& clientName, Failure 
     snd_lib_error_set_handler(Quiet);
     std::unique_ptr<AlsaMidi> alsa(new AlsaMidi);
     alsa->failed_ = std::move(failed);
-    alsa->out_ = OpenClient(clientName, SND_SEQ_OPEN_OUTPUT);
-    alsa->in_ = OpenClient(clientName, SND_SEQ_OPEN_INPUT);
-    if (!alsa->out_ || !alsa->in_)
+    if (snd_seq_open(&alsa->seq_, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) {
+        alsa->seq_ = nullptr;
         return nullptr;
+    }
+    snd_seq_set_client_name(alsa->seq_, clientName.c_str());
     alsa->outPort_ = snd_seq_create_simple_port(
-        alsa->out_, "out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+        alsa->seq_, "out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     alsa->inPort_ = snd_seq_create_simple_port(
-        alsa->in_, "in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+        alsa->seq_, "in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     // The sequencer announces on its system port every client and port that comes or
     // goes and every connection made or removed; this port, which no one else sees, hears it.
     // Without them, sending and getting still work; a port that goes is then found by the
     // next command.
     alsa->announcePort_ = snd_seq_create_simple_port(
-        alsa->in_, "announcements", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+        alsa->seq_, "announcements", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
         SND_SEQ_PORT_TYPE_APPLICATION);
     if (alsa->announcePort_ >= 0 &&
-        snd_seq_connect_from(alsa->in_, alsa->announcePort_, SND_SEQ_CLIENT_SYSTEM,
+        snd_seq_connect_from(alsa->seq_, alsa->announcePort_, SND_SEQ_CLIENT_SYSTEM,
                              SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0)
         alsa->announcePort_ = -1;
     if (alsa->outPort_ < 0 || alsa->inPort_ < 0 || pipe(alsa->wake_) != 0)
@@ -101,7 +92,7 @@ std::unique_ptr<AlsaMidi> AlsaMidi::Open(const std::string& clientName, Failure 
     // The kernel keeps what arrives in a pool of 28-byte cells until the listener reads it,
     // and drops an event that does not fit. The default 200 cells do not hold a dump
     // written to the interface at once with clock bytes between its pieces; 2000 do.
-    snd_seq_set_client_pool_input(alsa->in_, 2000);
+    snd_seq_set_client_pool_input(alsa->seq_, 2000);
     alsa->watching_ = true;
     alsa->watcher_ = std::thread([raw = alsa.get()] { raw->Watch(); });
     return alsa;
@@ -109,10 +100,8 @@ std::unique_ptr<AlsaMidi> AlsaMidi::Open(const std::string& clientName, Failure 
 
 AlsaMidi::~AlsaMidi() {
     StopWatching();
-    if (out_)
-        snd_seq_close(out_);
-    if (in_)
-        snd_seq_close(in_);
+    if (seq_)
+        snd_seq_close(seq_);
     for (int fd : wake_)
         if (fd >= 0)
             close(fd);
@@ -120,26 +109,22 @@ AlsaMidi::~AlsaMidi() {
 
 std::vector<std::string> AlsaMidi::Ports(bool destinations) const {
     std::vector<std::string> names;
-    // Both of the editor's clients are left out.
-    snd_seq_t* lister = destinations ? out_ : in_;
-    snd_seq_t* other = destinations ? in_ : out_;
-    EachPort(lister, snd_seq_client_id(other), destinations,
-             [&](const std::string& name, Address) { names.push_back(name); });
+    EachPort(seq_, destinations, [&](const std::string& name, Address) { names.push_back(name); });
     return names;
 }
 
 void AlsaMidi::ConnectOutput(const std::string& port) {
-    const Address to = Find(out_, snd_seq_client_id(in_), true, port);
+    const Address to = Find(seq_, true, port);
     if (to.client < 0)
         throw MidiPortGone("ALSA port \"" + port + "\": the port is not there any more.");
     std::lock_guard<std::mutex> lock(mutex_);
     if (to.client == destClient_ && to.port == destPort_ && outputFailure_.empty())
         return; // still connected there
     if (destClient_ >= 0)
-        snd_seq_disconnect_to(out_, outPort_, destClient_, destPort_);
+        snd_seq_disconnect_to(seq_, outPort_, destClient_, destPort_);
     destClient_ = destPort_ = -1;
     destination_.clear();
-    const int result = snd_seq_connect_to(out_, outPort_, to.client, to.port);
+    const int result = snd_seq_connect_to(seq_, outPort_, to.client, to.port);
     if (result < 0)
         Fail(port, std::string("the editor's output could not be connected to it: ") +
                        snd_strerror(result) + ".");
@@ -166,9 +151,9 @@ void AlsaMidi::Send(const uint8_t* data, size_t size) {
     snd_seq_ev_set_subs(&event);
     snd_seq_ev_set_direct(&event);
     snd_seq_ev_set_sysex(&event, static_cast<unsigned>(size), const_cast<uint8_t*>(data));
-    int result = snd_seq_event_output(out_, &event);
+    int result = snd_seq_event_output(seq_, &event);
     if (result >= 0)
-        result = snd_seq_drain_output(out_);
+        result = snd_seq_drain_output(seq_);
     if (result >= 0)
         return;
     // The destination may have gone a moment before the announcement of it came: say so
@@ -186,10 +171,10 @@ void AlsaMidi::Send(const uint8_t* data, size_t size) {
 
 void AlsaMidi::ConnectInput(const std::string& port, Receiver receiver) {
     DisconnectInput();
-    const Address from = Find(in_, snd_seq_client_id(out_), false, port);
+    const Address from = Find(seq_, false, port);
     if (from.client < 0)
         throw MidiPortGone("ALSA port \"" + port + "\": the port is not there any more.");
-    const int result = snd_seq_connect_from(in_, inPort_, from.client, from.port);
+    const int result = snd_seq_connect_from(seq_, inPort_, from.client, from.port);
     if (result < 0)
         Fail(port, std::string("it could not be connected to the editor's input: ") +
                        snd_strerror(result) + ".");
@@ -212,7 +197,7 @@ void AlsaMidi::DisconnectInput() {
         source_.clear();
     }
     if (client >= 0)
-        snd_seq_disconnect_from(in_, inPort_, client, port);
+        snd_seq_disconnect_from(seq_, inPort_, client, port);
 }
 
 void AlsaMidi::StopWatching() {
@@ -228,23 +213,23 @@ std::string AlsaMidi::WhatHappened(const std::string& port, int client, int port
     const std::string name = "ALSA port \"" + port + "\"";
     snd_seq_client_info_t* clientInfo;
     snd_seq_client_info_alloca(&clientInfo);
-    if (snd_seq_get_any_client_info(in_, client, clientInfo) < 0)
+    if (snd_seq_get_any_client_info(seq_, client, clientInfo) < 0)
         return name + " is not there any more: its program or device left the sequencer.";
     snd_seq_port_info_t* portInfo;
     snd_seq_port_info_alloca(&portInfo);
-    if (snd_seq_get_any_port_info(in_, client, portId, portInfo) < 0)
+    if (snd_seq_get_any_port_info(seq_, client, portId, portInfo) < 0)
         return name + " is not there any more.";
     // Still there: the editor may have connected it again meanwhile.
     snd_seq_port_subscribe_t* subscription;
     snd_seq_port_subscribe_alloca(&subscription);
     snd_seq_addr_t editor{}, other{};
-    editor.client = static_cast<unsigned char>(snd_seq_client_id(output ? out_ : in_));
+    editor.client = static_cast<unsigned char>(snd_seq_client_id(seq_));
     editor.port = static_cast<unsigned char>(output ? outPort_ : inPort_);
     other.client = static_cast<unsigned char>(client);
     other.port = static_cast<unsigned char>(portId);
     snd_seq_port_subscribe_set_sender(subscription, output ? &editor : &other);
     snd_seq_port_subscribe_set_dest(subscription, output ? &other : &editor);
-    if (snd_seq_get_port_subscription(in_, subscription) == 0)
+    if (snd_seq_get_port_subscription(seq_, subscription) == 0)
         return {};
     return name + " was disconnected from the editor.";
 }
@@ -265,17 +250,16 @@ void AlsaMidi::Announced(const snd_seq_event_t& event) {
     default:
         return;
     }
-    const int outClient = snd_seq_client_id(out_);
-    const int inClient = snd_seq_client_id(in_);
+    const int editor = snd_seq_client_id(seq_);
     const auto concerns = [&](bool output, int atClient, int atPort) {
         if (atClient < 0)
             return false;
         if (event.type != SND_SEQ_EVENT_PORT_UNSUBSCRIBED)
             return client == atClient && (port < 0 || port == atPort);
         const snd_seq_connect_t& c = event.data.connect;
-        return output ? c.sender.client == outClient && c.sender.port == outPort_ &&
+        return output ? c.sender.client == editor && c.sender.port == outPort_ &&
                             c.dest.client == atClient && c.dest.port == atPort
-                      : c.dest.client == inClient && c.dest.port == inPort_ &&
+                      : c.dest.client == editor && c.dest.port == inPort_ &&
                             c.sender.client == atClient && c.sender.port == atPort;
     };
     for (const bool output : {true, false}) {
@@ -318,14 +302,13 @@ void AlsaMidi::Announced(const snd_seq_event_t& event) {
 }
 
 void AlsaMidi::Watch() {
-    snd_seq_nonblock(in_, 1);
     snd_midi_event_t* decoder = nullptr;
     if (snd_midi_event_new(16, &decoder) < 0)
         return;
     snd_midi_event_no_status(decoder, 1); // every message with its status byte
-    const int count = snd_seq_poll_descriptors_count(in_, POLLIN);
+    const int count = snd_seq_poll_descriptors_count(seq_, POLLIN);
     std::vector<pollfd> fds(static_cast<size_t>(count) + 1);
-    snd_seq_poll_descriptors(in_, fds.data() + 1, static_cast<unsigned>(count), POLLIN);
+    snd_seq_poll_descriptors(seq_, fds.data() + 1, static_cast<unsigned>(count), POLLIN);
     fds[0] = {wake_[0], POLLIN, 0};
     uint8_t bytes[16];
     while (watching_) {
@@ -333,9 +316,18 @@ void AlsaMidi::Watch() {
             continue;
         if (fds[0].revents & POLLIN)
             break;
-        snd_seq_event_t* event = nullptr;
-        for (;;) {
-            const int got = snd_seq_event_input(in_, &event);
+        bool readable = false;
+        for (size_t i = 1; i < fds.size(); ++i)
+            readable = readable || (fds[i].revents & POLLIN) != 0;
+        if (!readable)
+            continue;
+        // The handle blocks, as sending shares it: one read of what poll announced, then only
+        // what that read brought into the library's buffer.
+        bool first = true;
+        while (first || snd_seq_event_input_pending(seq_, 0) > 0) {
+            first = false;
+            snd_seq_event_t* event = nullptr;
+            const int got = snd_seq_event_input(seq_, &event);
             if (got == -ENOSPC) {
                 // The input overflowed: the kernel dropped what it held, at least one message.
                 ++lost_;

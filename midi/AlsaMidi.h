@@ -1,6 +1,6 @@
 #pragma once
-// The editor's clients on the ALSA sequencer: one to send, one to listen, each with one
-// port. A SysEx message goes out in pieces (ALSA's hardware ports buffer 4096 bytes and
+// The editor's client on the ALSA sequencer, with one port to send from and one to listen
+// on. A SysEx message goes out in pieces (ALSA's hardware ports buffer 4096 bytes and
 // drop what does not fit), each piece one event, drained to the kernel at once. What
 // arrives is turned back into MIDI bytes and handed, in order, to a function on a watching
 // thread of its own. The same thread follows the sequencer's announcements and reports at
@@ -58,8 +58,9 @@ class AlsaMidi {
     // What became of the port at that address, which was connected to the editor.
     std::string WhatHappened(const std::string& port, int client, int portId, bool output);
 
-    snd_seq_t* out_ = nullptr;
-    snd_seq_t* in_ = nullptr;
+    // Sending is the caller's thread's, reading the watcher's; the library keeps their
+    // buffers apart, and everything else is a single call to the kernel.
+    snd_seq_t* seq_ = nullptr;
     int outPort_ = -1;
     int inPort_ = -1;
     int announcePort_ = -1;

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMutex>
@@ -353,7 +354,7 @@ QByteArray WithoutClock(QByteArray bytes) {
 // time from one piece to the next as a multiple of the piece's wire time: a moment the host
 // gives to other programs stalls the emulated guest and delays a piece or two, which the
 // whole dump's figure (printed too) cannot tell from slow pacing.
-double CheckPacing(const std::vector<RawReader::Read>& reads) {
+double CheckPacing(const std::vector<RawReader::Read>& reads, double& whole) {
     std::vector<int64_t> arrived; // per piece
     for (const RawReader::Read& read : reads)
         for (qsizetype at = read.offset; at < read.offset + read.size; ++at)
@@ -378,6 +379,7 @@ double CheckPacing(const std::vector<RawReader::Read>& reads) {
     const double median = gaps[gaps.size() / 2];
     const double span = double(arrived.back() - arrived.front());
     const double ratio = span / double(WireMicros((arrived.size() - 1) * 256));
+    whole = ratio;
     qInfo("kernel pacing: %zu pieces over %.1f ms, %.3f times the wire (median piece %.3f); "
           "the closest piece came %lld us after the wire had carried the ones before it",
           arrived.size(), span / 1000, ratio, median, static_cast<long long>(closest));
@@ -425,6 +427,7 @@ class AlsaKernelTest : public QObject {
         QTRY_VERIFY(!Shown("MidiPortsForm"));
         Aconnect(EditorPort(true), monitor.Address());
         std::vector<double> ratios;
+        std::vector<double> wholes; // the whole dump against its wire time, per try
         while (ratios.size() < 3 && (ratios.empty() || ratios.back() > 1.2)) {
             RawReader patchBay("hw:0,0");
             ActivateMainWindow();
@@ -440,12 +443,26 @@ class AlsaKernelTest : public QObject {
             QCOMPARE(pieces.size(), qsizetype(17));
             for (const QByteArray& piece : pieces)
                 QVERIFY2(piece.size() <= 256, qPrintable(QString::number(piece.size())));
-            ratios.push_back(CheckPacing(patchBay.Reads()));
+            double whole = 0;
+            ratios.push_back(CheckPacing(patchBay.Reads(), whole));
+            wholes.push_back(whole);
             if (QTest::currentTestFailed())
                 return;
         }
         QVERIFY2(*std::min_element(ratios.begin(), ratios.end()) <= 1.2,
                  "a piece took more than 1.2 times its wire time (median) on every try");
+        // For quelm-bench, which shows it beside the figure on the steady clock.
+        if (const QString to = qEnvironmentVariable("QUELM_KERNEL_PACING"); !to.isEmpty()) {
+            QFile file(to);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+            file.write(QStringLiteral("%1 %2 %3\n")
+                           .arg(*std::min_element(ratios.begin(), ratios.end()), 0, 'f', 4)
+                           .arg(wholes[size_t(std::min_element(ratios.begin(), ratios.end()) -
+                                              ratios.begin())],
+                                0, 'f', 4)
+                           .arg(ratios.size())
+                           .toUtf8());
+        }
 
         RawReader patchBay("hw:0,0");
         const QByteArray one =
@@ -636,6 +653,47 @@ class AlsaKernelTest : public QObject {
             QVERIFY(Patches == before);
             QCOMPARE(Errors().size(), 1);
         }
+    }
+
+    // Other programs see the editor as one sequencer client with an output and an input port,
+    // as aconnect -l lists them, and the client keeps 2000 cells for what comes in (the
+    // kernel's default 200 drop a whole dump written at once with clock bytes in it).
+    void theEditorIsOneClientWithAnOutputAndAnInput() {
+        Command("MidiPorts1")->trigger();
+        QTRY_VERIFY(Shown("MidiPortsForm"));
+        QTest::mouseClick(Control<QPushButton>(Shown("MidiPortsForm"), "CancelButton"),
+                          Qt::LeftButton);
+        QProcess aconnect;
+        aconnect.start(QStringLiteral("aconnect"), {QStringLiteral("-l")});
+        QVERIFY(aconnect.waitForFinished(10000));
+        const QString listed = QString::fromUtf8(aconnect.readAllStandardOutput());
+        QStringList editors;
+        QStringList ports;
+        bool editor = false;
+        const QRegularExpression client(QStringLiteral("^client (\\d+): '([^']*)'"));
+        const QRegularExpression port(QStringLiteral("^\\s+(\\d+) '([^']*)'"));
+        for (const QString& line : listed.split('\n')) {
+            if (const auto c = client.match(line); c.hasMatch()) {
+                editor = c.captured(2).startsWith(QStringLiteral("Quelm Editor"));
+                if (editor)
+                    editors << c.captured(2);
+            } else if (const auto p = port.match(line); p.hasMatch() && editor) {
+                ports << p.captured(1) + ' ' + p.captured(2).trimmed();
+            }
+        }
+        QVERIFY2(editors == QStringList{QStringLiteral("Quelm Editor")}, qPrintable(listed));
+        QCOMPARE(ports, (QStringList{QStringLiteral("0 out"), QStringLiteral("1 in")}));
+
+        QFile clients(QStringLiteral("/proc/asound/seq/clients"));
+        QVERIFY(clients.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString all = QString::fromUtf8(clients.readAll());
+        const qsizetype at = all.indexOf(QStringLiteral("\"Quelm Editor\""));
+        QVERIFY2(at >= 0, qPrintable(all));
+        const QString own = all.mid(at, all.indexOf(QStringLiteral("\nClient "), at) - at);
+        const auto pool =
+            QRegularExpression(QStringLiteral("Input pool :\\s+Pool size\\s+: (\\d+)")).match(own);
+        QVERIFY2(pool.hasMatch(), qPrintable(own));
+        QCOMPARE(pool.captured(1).toInt(), 2000);
     }
 };
 
