@@ -17,10 +17,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -828,6 +830,29 @@ int main(int argc, char* argv[]) {
         std::printf("%-40s %8.4f %8s %s (median of %zu, %.4f to %.4f; wire %.5f s)\n", p.figure,
                     ratio, "1.0-1.1", met ? "ok" : "MISSED", runs.size(), fastest, slowest,
                     wireSeconds);
+    }
+    // The same dump over the kernel's own sequencer, as the last run of AlsaKernelTest measured
+    // it in the virtual machine (by the raw MIDI reader's time stamps): the median piece
+    // against its wire time, and the whole dump.
+    {
+        const char* figure = "  over the kernel (AlsaKernelTest), pieces";
+        QFile file(QStringLiteral(QUELM_KERNEL_PACING_FILE));
+        double median = 0, whole = 0;
+        int tries = 0;
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text) ||
+            std::sscanf(file.readAll().constData(), "%lf %lf %d", &median, &whole, &tries) != 3) {
+            std::printf("%-40s %8s %8s SKIPPED: not measured here yet (ctest -R AlsaKernelTest "
+                        "leaves %s)\n",
+                        figure, "-", "<= 1.2", QUELM_KERNEL_PACING_FILE);
+        } else {
+            const bool met = median <= 1.2;
+            misses += !met;
+            std::printf("%-40s %8.4f %8s %s (median piece, best of %d tries; whole dump %.4f; "
+                        "measured %s)\n",
+                        figure, median, "<= 1.2", met ? "ok" : "MISSED", tries, whole,
+                        qPrintable(QFileInfo(file).lastModified().toUTC().toString(
+                            QStringLiteral("yyyy-MM-dd hh:mm 'UTC'"))));
+        }
     }
     const std::string jackRun = "JackDumpToPatchSet";
     if (skipped.count(jackRun)) {
