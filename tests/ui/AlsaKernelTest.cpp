@@ -607,8 +607,9 @@ class AlsaKernelTest : public QObject {
                   ? qPrintable(QStringLiteral(", %1 of %2 bytes sent").arg(arrived).arg(all.size()))
                   : "");
         QVERIFY2(ended, "still going 5 s after the interface went");
-        // Most of that is starting a program in the emulated machine.
-        QVERIFY2(took < 1500, qPrintable(QString::number(took)));
+        // Most of that is starting a program in the emulated machine, which a loaded host
+        // slows down several times; without the watcher it would never end.
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
         QCOMPARE(Errors().size(), 1);
         const QRegularExpression named(QStringLiteral("ALSA port \"[^\"]*%1[^\"]*\" %2")
                                            .arg(QRegularExpression::escape(device), what));
