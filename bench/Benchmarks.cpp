@@ -291,6 +291,7 @@ class CountingTransport : public MidiTransport {
         ++pieces;
         bytes += size;
         largest = std::max(largest, size);
+        emit Taken(static_cast<qint64>(size)); // a send is done once all of it was taken
     }
     void OpenSource(const MidiPort& port) override {
         throw MidiError(port.Label().toStdString() + ": no sources here.");
@@ -835,7 +836,7 @@ int main(int argc, char* argv[]) {
     // it in the virtual machine (by the raw MIDI reader's time stamps): the median piece
     // against its wire time, and the whole dump.
     {
-        const char* figure = "  over the kernel (AlsaKernelTest), pieces";
+        const char* figure = "  over the kernel (AlsaKernelTest)";
         QFile file(QStringLiteral(QUELM_KERNEL_PACING_FILE));
         double median = 0, whole = 0;
         int tries = 0;
