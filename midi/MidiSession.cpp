@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -348,6 +349,12 @@ void MidiSession::StartWaiting(DumpKind kind) {
     text->setWordWrap(true);
     waitedLabel_ = new QLabel(wait_);
     waitedLabel_->setObjectName(QStringLiteral("WaitedTime"));
+    receivedLabel_ = new QLabel(wait_);
+    receivedLabel_->setObjectName(QStringLiteral("ReceivedCount"));
+    receivedBar_ = new QProgressBar(wait_);
+    receivedBar_->setObjectName(QStringLiteral("ReceivedBar"));
+    receivedBar_->setAccessibleName(QStringLiteral("Dump received so far"));
+    receivedBar_->setRange(0, static_cast<int>(DumpSize(kind)));
     auto* ignoredLabel = new QLabel(QStringLiteral("&Messages ignored so far:"), wait_);
     ignoredList_ = new QListWidget(wait_);
     ignoredList_->setObjectName(QStringLiteral("IgnoredList"));
@@ -366,6 +373,7 @@ void MidiSession::StartWaiting(DumpKind kind) {
     lostLabel_->setWordWrap(true);
     lostLabel_->hide(); // until something is lost
     for (QWidget* w : {static_cast<QWidget*>(text), static_cast<QWidget*>(waitedLabel_),
+                       static_cast<QWidget*>(receivedLabel_), static_cast<QWidget*>(receivedBar_),
                        static_cast<QWidget*>(ignoredLabel), static_cast<QWidget*>(ignoredList_),
                        static_cast<QWidget*>(shortLabel_), static_cast<QWidget*>(lostLabel_)})
         layout->addWidget(w);
@@ -451,6 +459,13 @@ void MidiSession::ShowWaitCounts() {
     if (!wait_)
         return;
     waitedLabel_->setText(QStringLiteral("Waited %1 s.").arg(waited_.elapsed() / 1000));
+    // The dump as it comes in; a message delivered whole goes from nothing to all at once.
+    const size_t soFar = DumpBytesSoFar();
+    const QLocale locale;
+    receivedLabel_->setText(QStringLiteral("Dump received so far: %1 of %2 bytes")
+                                .arg(locale.toString(static_cast<qulonglong>(soFar)),
+                                     locale.toString(static_cast<qulonglong>(DumpSize(awaited_)))));
+    receivedBar_->setValue(static_cast<int>(soFar));
     shortLabel_->setText(
         QStringLiteral("Short messages passed over (clock, active sensing, notes and the like): %1")
             .arg(shortMessages_));
@@ -477,6 +492,17 @@ void MidiSession::ShowWaitCounts() {
     }
     if (ignoredList_->count() > shown)
         ignoredList_->scrollToBottom();
+}
+
+size_t MidiSession::DumpBytesSoFar() const {
+    const size_t length = assembler_.PendingLength();
+    const std::vector<uint8_t>& start = assembler_.PendingBytes();
+    const size_t compared = std::min({length, start.size(), kSysExHeaderSize});
+    if (length == 0 || length > DumpSize(awaited_) ||
+        !std::equal(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(compared),
+                    kSysExHeader))
+        return 0;
+    return length;
 }
 
 void MidiSession::WaitBrokeOff(const QString& reason) {

@@ -84,6 +84,9 @@ class MidiSession : public QObject {
     // What arrivals change on screen is shown at most every kShowEveryMs.
     void ShowSoon();
     void ShowWaitCounts();
+    // Bytes of the awaited dump come so far: the SysEx message under way, while it begins
+    // as the patch bay's dumps do and is no longer than the awaited dump.
+    size_t DumpBytesSoFar() const;
     void EndWait();
     void WaitBrokeOff(const QString& reason);
 
@@ -119,6 +122,8 @@ class MidiSession : public QObject {
     QTimer waitTick_;
     QTimer showTimer_;
     QLabel* waitedLabel_ = nullptr;
+    QLabel* receivedLabel_ = nullptr;
+    QProgressBar* receivedBar_ = nullptr;
     QLabel* shortLabel_ = nullptr;
     QLabel* lostLabel_ = nullptr;
     QListWidget* ignoredList_ = nullptr;

@@ -30,6 +30,11 @@ class MidiMessageAssembler {
     // Forgets a SysEx message that has begun: the listener starts afresh.
     void Reset();
 
+    // The SysEx message begun and not ended yet: its length so far (0 when none) and its
+    // first bytes, as many as the assembler keeps.
+    size_t PendingLength() const { return inSysEx_ ? sysExLength_ : 0; }
+    const std::vector<uint8_t>& PendingBytes() const { return sysEx_; }
+
   private:
     void EndSysEx(MidiMessage::Kind kind, const std::function<void(MidiMessage)>& out);
 

@@ -18,11 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -760,6 +763,58 @@ class MidiCommandsTest : public QObject {
                                               "input was full: 1,234"));
         midi->lost = 2; // noticed without anything else arriving
         QTRY_VERIFY(lost->text().endsWith(QStringLiteral(": 1,236")));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // The wait counts the dump's bytes as they come in pieces, as ALSA hands them over, in
+    // the user's own way of writing numbers; another maker's SysEx under way counts nothing.
+    void aDumpComingInIsCountedAsItArrives_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("nothing");
+        QTest::addColumn<QString>("half");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                 << QStringLiteral("0 of 4,158 bytes")
+                                 << QStringLiteral("2,048 of 4,158 bytes");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << QStringLiteral("0 of 4.158 bytes")
+                                << QStringLiteral("2.048 of 4.158 bytes");
+    }
+    void aDumpComingInIsCountedAsItArrives() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, nothing);
+        QFETCH(QString, half);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Alsa("Virtual Raw MIDI 0-0:VirMIDI 0-0")};
+        PatchSet incoming;
+        incoming[49].patchName = "COUNTED";
+        const QByteArray dump = ToBytes(BuildAllPatchesImage(incoming));
+        QDialog* wait = StartWaiting(Qt::Key_F12);
+        auto* count = Control<QLabel>(wait, "ReceivedCount");
+        auto* bar = Control<QProgressBar>(wait, "ReceivedBar");
+        const QString prefix = QStringLiteral("Dump received so far: ");
+        QCOMPARE(count->text(), prefix + nothing);
+        QCOMPARE(bar->maximum(), 4158);
+        QVERIFY(!bar->accessibleName().isEmpty());
+
+        // 300 bytes of another maker's SysEx, a clock byte inside it.
+        midi->Deliver(QByteArray("\xF0\x43", 2) + QByteArray(300, '\x10') + "\xF8");
+        auto* shortCount = Control<QLabel>(wait, "ShortCount");
+        QTRY_VERIFY(shortCount->text().endsWith(QStringLiteral(": 1")));
+        QCOMPARE(count->text(), prefix + nothing);
+        midi->Deliver(QByteArray("\xF7", 1));
+
+        for (int at = 0; at < 2048; at += 256)
+            midi->Deliver(dump.mid(at, 256));
+        QTRY_COMPARE(count->text(), prefix + half);
+        QCOMPARE(bar->value(), 2048);
+        QVERIFY(Patches[49].patchName.empty());
+        for (int at = 2048; at < dump.size(); at += 256)
+            midi->Deliver(dump.mid(at, 256));
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QCOMPARE(Patches[49].patchName, std::string("COUNTED"));
         QVERIFY(Errors().isEmpty());
     }
 
