@@ -308,6 +308,7 @@ const CommandDeclaration kCommands[] = {
     {"Paste1", "&Edit", "&Paste Patch", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
      &TForm1::Paste1Click},
     {"PatchList1", "&View", "&Patch List", {QKeySequence(Qt::Key_F5)}, &TForm1::PatchList1Click},
+    {"MidiLog1", "&View", "&MIDI Log", {}, &TForm1::MidiLog1Click, nullptr, TypedText::Untouched},
     {"MidiPorts1", "&Send && Receive", "&MIDI Ports...", {}, &TForm1::MidiPorts1Click, nullptr,
      TypedText::Untouched},
     {"SendThisPatch1", "&Send && Receive", "&Send This Patch", {QKeySequence(Qt::Key_F9)},

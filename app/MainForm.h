@@ -98,7 +98,8 @@ class TForm1 : public QMainWindow {
     void Paste1Click();
     // The patch list window, made at its first showing.
     void PatchList1Click();
-    // Send & Receive (defined with the MIDI transfer).
+    // View > MIDI Log and Send & Receive (defined with the MIDI transfer).
+    void MidiLog1Click();
     void MidiPorts1Click();
     void SendThisPatch1Click();
     void SendAllPatches1Click();

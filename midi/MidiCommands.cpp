@@ -1,7 +1,12 @@
-// The Send & Receive menu: MIDI Ports, and sending and getting dumps of one patch or all.
+// View > MIDI Log, and the Send & Receive menu: MIDI Ports, and sending and getting dumps of one
+// patch or all.
 
 #include "app/MainForm.h"
 #include "midi/MidiSession.h"
+
+void TForm1::MidiLog1Click() {
+    MidiSession::Of(this)->ShowLog();
+}
 
 void TForm1::MidiPorts1Click() {
     MidiSession::Of(this)->ChoosePorts();

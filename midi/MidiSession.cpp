@@ -4,6 +4,7 @@
 #include "app/Sorry.h"
 #include "files/ChecksumQuestion.h"
 #include "midi/WireCheck.h"
+#include "toolkit/DialogWindow.h"
 #include "toolkit/HandlerGuard.h"
 
 #include <QDialog>
@@ -48,7 +49,7 @@ MidiSession* MidiSession::Of(TForm1* form) {
 }
 
 MidiSession::MidiSession(TForm1* form)
-    : QObject(form), form_(form), transport_(MakeMidiTransport()) {
+    : QObject(form), form_(form), log_(this), transport_(MakeMidiTransport()) {
     setObjectName(QStringLiteral("MidiSession"));
     paceTimer_.setSingleShot(true);
     paceTimer_.setTimerType(Qt::PreciseTimer);
@@ -116,12 +117,29 @@ bool MidiSession::OpenChosen(bool output, std::function<void()> then) {
             transport_->OpenSource(port);
         return true;
     } catch (const MidiPortGone& error) {
+        log_.Note(port.Label(),
+                  QStringLiteral("%1: %2").arg(output ? QStringLiteral("not sent")
+                                                      : QStringLiteral("not listening"),
+                                               QString::fromUtf8(error.what())));
         AskForPorts(output ? TMidiPortsForm::Need::Output : TMidiPortsForm::Need::Input,
                     std::move(then),
                     QStringLiteral("%1\nChoose another port, or press Refresh once it is back.")
                         .arg(QString::fromUtf8(error.what())));
         return false;
+    } catch (const MidiError& error) {
+        log_.Note(port.Label(),
+                  QStringLiteral("%1: %2").arg(output ? QStringLiteral("not sent")
+                                                      : QStringLiteral("not listening"),
+                                               QString::fromUtf8(error.what())));
+        throw;
     }
+}
+
+void MidiSession::ShowLog() {
+    if (!logWindow_)
+        logWindow_ = new MidiLogWindow(log_, form_);
+    log_.Flush();
+    ShowInFront(logWindow_);
 }
 
 void MidiSession::ChoosePorts() {
@@ -149,9 +167,20 @@ void MidiSession::SendDump(const Bytes& image, int firstPatchNumber, const QStri
                     [this, image, what] { StartSending(image, what); });
 }
 
+void MidiSession::LogSent(const uint8_t* data, size_t size, const QString& meaning) {
+    log_.Add(MidiLogEntry::Way::Sent, output_ ? output_->Label() : QString(), data, size,
+             static_cast<qint64>(size), meaning);
+}
+
 void MidiSession::StartSending(const Bytes& image, const QString& what) {
     if (!OpenChosen(true, [this, image, what] { StartSending(image, what); }))
         return;
+    LogSent(image.data(), image.size(),
+            QStringLiteral("dump of %1%2")
+                .arg(what, transport_->PieceSize() > 0
+                               ? QStringLiteral(", handed over in pieces of %1 bytes")
+                                     .arg(transport_->PieceSize())
+                               : QString()));
     pacer_.SetPieceSize(transport_->PieceSize());
     pacer_.Start(image, clock_.NowMicros());
     sendingWhat_ = what;
@@ -191,7 +220,7 @@ void MidiSession::PaceStep() {
     // Done only once the MIDI system has taken all of it; until then Took ends it, or the
     // transport reports that it never will.
     if (taken_ >= handedOver_)
-        EndSending();
+        EndSendingDone();
 }
 
 void MidiSession::Took(qint64 bytes) {
@@ -200,7 +229,7 @@ void MidiSession::Took(qint64 bytes) {
         return;
     UpdateProgress();
     if (!stepping_ && !paceTimer_.isActive() && !pacer_.Busy() && taken_ >= handedOver_)
-        EndSending();
+        EndSendingDone();
 }
 
 bool MidiSession::WholeDumpTaken() const {
@@ -220,6 +249,10 @@ void MidiSession::SendBrokeOff(const QString& reason) {
     if (!sending_)
         return;
     pacer_.Cancel(clock_.NowMicros()); // nothing goes to a destination that failed
+    log_.Note(sendingTo_, QStringLiteral("sending stopped after %1 of %2 bytes: %3")
+                              .arg(taken)
+                              .arg(total)
+                              .arg(reason));
     EndSending();
     throw MidiError(QStringLiteral("Sending %1 to %2 stopped. %3\n%4 of %5 bytes had been "
                                    "handed over.")
@@ -284,13 +317,25 @@ void MidiSession::OfferCloseOnceHandedOver() {
 void MidiSession::CancelSending() {
     if (!sending_)
         return;
+    const size_t total = pacer_.Total();
+    const size_t handed = static_cast<size_t>(handedOver_ - dumpStart_);
     const std::vector<uint8_t> end = pacer_.Cancel(clock_.NowMicros());
     EndSending();
+    log_.Note(sendingTo_,
+              QStringLiteral("sending cancelled after %1 of %2 bytes").arg(handed).arg(total));
     if (!end.empty()) {
+        LogSent(end.data(), end.size(), QStringLiteral("end of the dump cut short"));
         handedOver_ += static_cast<qint64>(end.size());
         transport_->Send(end.data(), end.size());
         pacer_.HandedOver(clock_.NowMicros());
     }
+}
+
+void MidiSession::EndSendingDone() {
+    log_.Note(sendingTo_, QStringLiteral("the MIDI system took all %1 bytes of %2")
+                              .arg(pacer_.Total())
+                              .arg(sendingWhat_));
+    EndSending();
 }
 
 void MidiSession::EndSending() {
@@ -324,6 +369,9 @@ void MidiSession::GetDump(DumpKind kind) {
 void MidiSession::StartWaiting(DumpKind kind) {
     if (!OpenChosen(false, [this, kind] { StartWaiting(kind); }))
         return;
+    log_.Note(input_->Label(), kind == DumpKind::OnePatch
+                                   ? QStringLiteral("waiting for a dump of one patch")
+                                   : QStringLiteral("waiting for a dump of all 50 patches"));
     awaited_ = kind;
     assembler_.Reset();
     shortMessages_ = 0;
@@ -378,7 +426,10 @@ void MidiSession::StartWaiting(DumpKind kind) {
                        static_cast<QWidget*>(shortLabel_), static_cast<QWidget*>(lostLabel_)})
         layout->addWidget(w);
     layout->addWidget(CancelOnly(wait_));
-    connect(wait_, &QDialog::rejected, this, [this] { EndWait(); });
+    connect(wait_, &QDialog::rejected, this, [this] {
+        log_.Note(input_->Label(), QStringLiteral("waiting cancelled"));
+        EndWait();
+    });
 
     waited_.start();
     waitTick_.start();
@@ -400,19 +451,44 @@ void MidiSession::Arrived(const QByteArray& bytes) {
     ShowSoon();
 }
 
+void MidiSession::LogReceived(const MidiMessage& message, const QString& meaning) {
+    log_.Add(MidiLogEntry::Way::Received, input_->Label(), message.bytes.data(),
+             message.bytes.size(), static_cast<qint64>(message.length), meaning);
+}
+
 void MidiSession::Take(const MidiMessage& message) {
     DumpVerdict verdict = JudgeDumpMessage(awaited_, message);
     switch (verdict.outcome) {
-    case DumpVerdict::Outcome::Passed:
+    case DumpVerdict::Outcome::Passed: {
         ++shortMessages_;
+        // One text per kind of short message, shared by every entry: a flood of clock
+        // bytes copies no text.
+        static const QString kIgnored = QStringLiteral("ignored: ");
+        const uint8_t status = message.bytes.empty() ? 0 : message.bytes[0];
+        const char* name = ShortMessageName(status);
+        if (name != shortName_) {
+            shortName_ = name;
+            shortMeaning_ = kIgnored + QString::fromLatin1(name);
+        }
+        LogReceived(message, shortMeaning_);
         return;
+    }
     case DumpVerdict::Outcome::Ignored:
+        LogReceived(message, QStringLiteral("ignored: ") + QString::fromStdString(verdict.reason));
         PassOver(verdict.kind, verdict.reason);
         return;
     case DumpVerdict::Outcome::Accepted:
         break;
     }
+    LogReceived(message,
+                QStringLiteral("dump of the patch bay, %1%2")
+                    .arg(awaited_ == DumpKind::OnePatch ? QStringLiteral("one patch")
+                                                        : QStringLiteral("50 patches"),
+                         verdict.image.checksumMatches()
+                             ? QString()
+                             : QStringLiteral(", its checksum does not match its contents")));
     if (held_) {
+        log_.Note(input_->Label(), QStringLiteral("dump dropped: another waited for your answer"));
         PassOver("Dump that came while another waited for your answer",
                  "A dump came while another waited for your answer about its checksum; only "
                  "the first to come meanwhile is kept, the others are dropped.");
@@ -434,6 +510,7 @@ void MidiSession::Decide() {
             if (!wait_)
                 return; // cancelled meanwhile
             if (!load) {
+                log_.Note(input_->Label(), QStringLiteral("dump not loaded, as you chose"));
                 PassOver("Dump with a checksum that does not match",
                          "Dump with a checksum that does not match its contents; not loaded, "
                          "as you chose.");
@@ -441,6 +518,7 @@ void MidiSession::Decide() {
             }
         }
         EndWait();
+        log_.Note(input_->Label(), QStringLiteral("dump loaded"));
         form_->LoadSysExImage(image);
         return;
     }
@@ -469,7 +547,15 @@ void MidiSession::ShowWaitCounts() {
     shortLabel_->setText(
         QStringLiteral("Short messages passed over (clock, active sensing, notes and the like): %1")
             .arg(shortMessages_));
-    lostMessages_ += transport_->TakeLostMessages();
+    if (const size_t lost = transport_->TakeLostMessages()) {
+        lostMessages_ += lost;
+        log_.Note(input_->Label(),
+                  QStringLiteral("%1 lost on the way in: the editor's input was full")
+                      .arg(lost == 1
+                               ? QStringLiteral("1 message")
+                               : QStringLiteral("%1 messages")
+                                     .arg(QLocale().toString(static_cast<qulonglong>(lost)))));
+    }
     if (lostMessages_ > 0) {
         lostLabel_->setText(QStringLiteral("Messages lost on the way in, because the editor's "
                                            "input was full: %1")
@@ -508,6 +594,7 @@ size_t MidiSession::DumpBytesSoFar() const {
 void MidiSession::WaitBrokeOff(const QString& reason) {
     if (!wait_)
         return;
+    log_.Note(input_->Label(), QStringLiteral("waiting stopped: %1").arg(reason));
     EndWait();
     throw MidiError(QStringLiteral("The wait for a dump from %1 stopped. %2\nNothing was loaded.")
                         .arg(input_->Label(), reason)

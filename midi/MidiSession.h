@@ -4,6 +4,7 @@
 // the wait for a dump coming in.
 
 #include "midi/DumpReceiver.h"
+#include "midi/MidiLog.h"
 #include "midi/MidiPortsForm.h"
 #include "midi/MidiStream.h"
 #include "midi/MidiTransport.h"
@@ -35,6 +36,9 @@ class MidiSession : public QObject {
 
     // The MIDI Ports command.
     void ChoosePorts();
+    // View > MIDI Log.
+    void ShowLog();
+    MidiLog& Log() { return log_; }
     // Sends a single-patch or all-patches image; what names it for the user.
     void SendDump(const Bytes& image, int firstPatchNumber, const QString& what);
     // Waits for a dump of the given kind from the chosen source.
@@ -58,6 +62,9 @@ class MidiSession : public QObject {
     // became of it, and goes on with the port chosen there; returns false then.
     bool OpenChosen(bool output, std::function<void()> then);
 
+    // Notes a message on its way out in the log.
+    void LogSent(const uint8_t* data, size_t size, const QString& meaning);
+
     void StartSending(const Bytes& image, const QString& what);
     void PaceStep();
     void ShowProgress();
@@ -67,6 +74,8 @@ class MidiSession : public QObject {
     void OfferCloseOnceHandedOver();
     void CancelSending();
     void EndSending();
+    // The MIDI system took the whole dump.
+    void EndSendingDone();
     void Took(qint64 bytes);
     // Bytes of the current dump that the MIDI system has taken.
     size_t TakenOfThisDump() const;
@@ -78,6 +87,7 @@ class MidiSession : public QObject {
     void Arrived(const QByteArray& bytes);
     // Judges one message; a dump that could be the awaited one is held for Decide.
     void Take(const MidiMessage& message);
+    void LogReceived(const MidiMessage& message, const QString& meaning);
     // Loads the held dump, or asks first when its checksum is off.
     void Decide();
     void PassOver(const std::string& kind, const std::string& reason);
@@ -91,6 +101,8 @@ class MidiSession : public QObject {
     void WaitBrokeOff(const QString& reason);
 
     TForm1* form_;
+    MidiLog log_;
+    QPointer<MidiLogWindow> logWindow_;
     std::unique_ptr<MidiTransport> transport_;
     std::optional<MidiPort> output_;
     std::optional<MidiPort> input_;
@@ -137,4 +149,6 @@ class MidiSession : public QObject {
     std::optional<SysExImage> held_;
     bool deciding_ = false;
     QMetaObject::Connection receiving_;
+    const char* shortName_ = nullptr;
+    QString shortMeaning_;
 };

@@ -1,5 +1,50 @@
 #include "midi/MidiStream.h"
 
+const char* ShortMessageName(uint8_t status) {
+    switch (status & 0xF0) {
+    case 0x80:
+        return "note off";
+    case 0x90:
+        return "note on";
+    case 0xA0:
+        return "key pressure";
+    case 0xB0:
+        return "control change";
+    case 0xC0:
+        return "program change";
+    case 0xD0:
+        return "channel pressure";
+    case 0xE0:
+        return "pitch bend";
+    default:
+        break;
+    }
+    switch (status) {
+    case 0xF1:
+        return "time code quarter frame";
+    case 0xF2:
+        return "song position";
+    case 0xF3:
+        return "song select";
+    case 0xF6:
+        return "tune request";
+    case 0xF8:
+        return "clock";
+    case 0xFA:
+        return "start";
+    case 0xFB:
+        return "continue";
+    case 0xFC:
+        return "stop";
+    case 0xFE:
+        return "active sensing";
+    case 0xFF:
+        return "system reset";
+    default:
+        return "undefined status byte";
+    }
+}
+
 void MidiMessageAssembler::Reset() {
     inSysEx_ = false;
     sysEx_.clear();

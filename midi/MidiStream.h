@@ -20,6 +20,9 @@ struct MidiMessage {
     size_t length = 0; // bytes the message had on the wire
 };
 
+// What a short message is, from its status byte: "clock", "note on", "active sensing".
+const char* ShortMessageName(uint8_t status);
+
 class MidiMessageAssembler {
   public:
     // A SysEx message longer than maxSysEx bytes is reported as LongSysEx, so a stream

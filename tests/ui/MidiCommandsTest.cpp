@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 #include "app/Sorry.h"
 #include "files/SysExImage.h"
+#include "midi/MidiLog.h"
 #include "midi/MidiPortsForm.h"
 #include "midi/MidiSession.h"
 #include "toolkit/FileDialog.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,7 +30,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
+#include <QTreeView>
 
 #include <atomic>
 #include <chrono>
@@ -200,7 +204,8 @@ class MidiCommandsTest : public QObject {
         QTest::qWait(60); // the wire is free again
         ActivateMainWindow();
         QTest::keyClick(Form1, Qt::Key_F9);
-        QTRY_COMPARE(midi->SentBytes().size(), qsizetype(2 * 91));
+        QTRY_VERIFY2(midi->SentBytes().size() == qsizetype(2 * 91),
+                     qPrintable(Errors().join('|') + (Shown("MidiPortsForm") ? "ports" : "")));
         QCOMPARE(midi->openDestination->name, QStringLiteral("synth:midi_in"));
         QVERIFY(Errors().isEmpty());
     }
@@ -815,6 +820,135 @@ class MidiCommandsTest : public QObject {
             midi->Deliver(dump.mid(at, 256));
         QTRY_VERIFY(!Shown("DumpWaitForm"));
         QCOMPARE(Patches[49].patchName, std::string("COUNTED"));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // View > MIDI Log lists every message sent and received with its time, port, size, first
+    // bytes and what the editor made of it; Copy All puts the whole of it on the clipboard as
+    // text. The window is not modal, is reached by keyboard, and Escape closes it.
+    void theMidiLogShowsEachMessageAndCopiesIt() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("patchbay:in")};
+        midi->sources = {Alsa("Virtual Raw MIDI 0-0:VirMIDI 0-0")};
+        GoToPatch7();
+        QTest::keyClick(Form1, Qt::Key_F9);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_COMPARE(midi->SentBytes().size(), qsizetype(91));
+        QTest::qWait(60); // the wire is free again
+        ActivateMainWindow();
+        PatchSet incoming;
+        incoming[0].patchName = "LOGGED";
+        const QByteArray dump = ToBytes(BuildAllPatchesImage(incoming));
+        StartWaiting(Qt::Key_F12);
+        midi->Deliver(QByteArray("\xF8", 1));
+        midi->Deliver(QByteArray("\xF0\x43\x10\x4C\x00\xF7", 6));
+        for (int at = 0; at < dump.size(); at += 256)
+            midi->Deliver(dump.mid(at, 256));
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QCOMPARE(Patches[0].patchName, std::string("LOGGED"));
+
+        ActivateMainWindow();
+        Command("MidiLog1")->trigger();
+        QWidget* window = Shown<QWidget>("MidiLogWindow");
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("MIDI Log"));
+        QCOMPARE(window->windowModality(), Qt::NonModal);
+        auto* view = Control<QTreeView>(window, "LogView");
+        QVERIFY(!view->accessibleName().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
+        const QAbstractItemModel* log = view->model();
+        const QString out = QStringLiteral("JACK: patchbay:in");
+        const QString in = QStringLiteral("ALSA: Virtual Raw MIDI 0-0:VirMIDI 0-0");
+        const struct {
+            const char* way;
+            QString port;
+            const char* size;
+            QString first;
+            const char* meaning;
+        } expected[] = {
+            {"sent", out, "91", "F0 00 00 07 0E 01 00 00 ...", "dump of patch 7"},
+            {"note", out, "", "", "the MIDI system took all 91 bytes of patch 7"},
+            {"note", in, "", "", "waiting for a dump of all 50 patches"},
+            {"received", in, "1", "F8", "ignored: clock"},
+            {"received", in, "6", "F0 43 10 4C 00 F7",
+             "ignored: SysEx message of another maker (6 bytes, beginning F0 43)."},
+            {"received", in, "4,158",
+             QString::fromLatin1(dump.left(8).toHex(' ').toUpper()) + " ...",
+             "dump of the patch bay, 50 patches"},
+            {"note", in, "", "", "dump loaded"},
+        };
+        QCOMPARE(log->rowCount(), int(std::size(expected)));
+        QStringList lines;
+        for (int row = 0; row < log->rowCount(); ++row) {
+            const auto cell = [&](int column) { return log->index(row, column).data().toString(); };
+            const auto& e = expected[row];
+            QVERIFY2(QTime::fromString(cell(0), QStringLiteral("HH:mm:ss.zzz")).isValid(),
+                     qPrintable(cell(0)));
+            QCOMPARE(cell(1), QString::fromLatin1(e.way));
+            QCOMPARE(cell(2), e.port);
+            QCOMPARE(cell(3), QString::fromLatin1(e.size));
+            QCOMPARE(cell(4), e.first);
+            QCOMPARE(cell(5), QString::fromLatin1(e.meaning));
+            lines << QStringList{cell(0), cell(1), cell(2), cell(3), cell(4), cell(5)}.join('\t');
+        }
+
+        // Tab goes from the table to Copy All, Space presses it.
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_Tab);
+        auto* copy = Control<QPushButton>(window, "CopyButton");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(copy));
+        QTest::keyClick(copy, Qt::Key_Space);
+        const QStringList copied =
+            QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(copied.size() == lines.size() + 2, qPrintable(copied.join('\n')));
+        QVERIFY(copied[0].startsWith(QStringLiteral("MIDI log of the Quelm editor")));
+        QCOMPARE(copied[1], QStringLiteral("Time\tWay\tPort\tBytes\tFirst bytes\tWhat the editor "
+                                           "made of it"));
+        QCOMPARE(copied.mid(2), lines);
+
+        // The main window goes on working beside it.
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form1));
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QTRY_COMPARE(midi->SentBytes().size(), qsizetype(2 * 91));
+        QTRY_COMPARE(log->rowCount(), int(std::size(expected)) + 2);
+        window->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!Shown<QWidget>("MidiLogWindow"));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // A flood keeps only the last entries, and reaches the table in a few batches, not one
+    // insertion per message.
+    void theMidiLogStaysBoundedAndBatchedUnderAFlood() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        Command("MidiLog1")->trigger();
+        QWidget* window = Shown<QWidget>("MidiLogWindow");
+        QVERIFY(window);
+        const QAbstractItemModel* log = Control<QTreeView>(window, "LogView")->model();
+        int batches = 0;
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(log, signal, this, [&batches] { ++batches; });
+        connect(log, &QAbstractItemModel::modelReset, this, [&batches] { ++batches; });
+        StartWaiting(Qt::Key_F12);
+        constexpr int kClocks = 5000;
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < kClocks; ++i)
+            midi->Deliver(QByteArray("\xF8", 1));
+        midi->Deliver(QByteArray("\xF0\x43\x10\x4C\x00\xF7", 6));
+        const int last = MidiLog::kMaxEntries - 1;
+        QTRY_VERIFY(log->rowCount() == MidiLog::kMaxEntries &&
+                    log->index(last, 4).data().toString() == QStringLiteral("F0 43 10 4C 00 F7"));
+        const qint64 elapsed = took.elapsed();
+        QCOMPARE(log->index(last - 1, 5).data().toString(), QStringLiteral("ignored: clock"));
+        // At most a removal and an insertion per tenth of a second, however many came.
+        QVERIFY2(batches <= 2 * (elapsed / MidiLog::kBatchEveryMs + 2),
+                 qPrintable(QStringLiteral("%1 batches in %2 ms").arg(batches).arg(elapsed)));
+        const QString kept = Control<QLabel>(window, "KeptText")->text();
+        QVERIFY2(kept.contains(QStringLiteral("Older entries dropped: 4,002.")), qPrintable(kept));
         QVERIFY(Errors().isEmpty());
     }
 
