@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QUndoStack>
@@ -262,6 +263,27 @@ void TForm1::BuildControls() {
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Raised);
     bevel->setGeometry(13, 139, 708, 2);
+    SetTabOrder();
+}
+
+void TForm1::SetTabOrder() {
+    // Reading order, row by row, with the patch's name first: the input boxes and ports,
+    // the output ports, the processor controls at their right, then the output boxes and
+    // the patch-chain grids. A radio group is one stop, at its checked item.
+    std::vector<QWidget*> order{SongName};
+    order.insert(order.end(), synthInEdits.begin(), synthInEdits.end());
+    order.insert(order.end(), chanInEdits.begin(), chanInEdits.end());
+    order.insert(order.end(), inputButtons_.begin(), inputButtons_.end());
+    order.insert(order.end(), outputButtons_.begin(), outputButtons_.end());
+    order.push_back(EditProcButtonA);
+    order.push_back(EditProcButtonB);
+    for (int i = 0; i < RadioGroup1->itemCount(); ++i)
+        order.push_back(RadioGroup1->item(i));
+    order.insert(order.end(), synthOutEdits.begin(), synthOutEdits.end());
+    order.insert(order.end(), chanOutEdits.begin(), chanOutEdits.end());
+    order.insert(order.end(), patchChainGrids.begin(), patchChainGrids.end());
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 namespace {

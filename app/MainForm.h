@@ -204,6 +204,7 @@ class TForm1 : public QMainWindow {
     void SaveSynthNamesForClose();
 
     void BuildControls();
+    void SetTabOrder();
     // Builds the menu and binds the buttons from the command table.
     void BuildCommands();
     // Runs a declared command's handler inside the error guard, storing typed text first as

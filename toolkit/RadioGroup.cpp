@@ -24,6 +24,19 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget
     for (int i = 0; i < items.size(); ++i)
         buttons_.addButton(new RowRadioButton(items[i], this), i);
     connect(&buttons_, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
+    connect(&buttons_, &QButtonGroup::idToggled, this, &RadioGroup::placeTabStop);
+    placeTabStop();
+}
+
+void RadioGroup::placeTabStop() {
+    const QList<QAbstractButton*> items = buttons_.buttons();
+    const int stop = std::max(0, itemIndex());
+    // Qt does the same once an item has the focus; before that every item was a stop.
+    for (int i = 0; i < items.size(); ++i) {
+        const Qt::FocusPolicy policy = items[i]->focusPolicy();
+        items[i]->setFocusPolicy(i == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                           : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
 }
 
 void RadioGroup::setItemIndex(int index) {
@@ -32,6 +45,7 @@ void RadioGroup::setItemIndex(int index) {
         for (QAbstractButton* b : buttons_.buttons())
             b->setChecked(false);
         buttons_.setExclusive(true);
+        placeTabStop();
         return;
     }
     buttons_.button(index)->setChecked(true);

@@ -2,7 +2,8 @@
 // A captioned group of radio buttons with an item index; -1 means none is selected.
 //
 // The items share the style's contents area of the group box in equal rows, each item as
-// wide as the row, so a click anywhere on a row picks its item.
+// wide as the row, so a click anywhere on a row picks its item. The group is one stop of
+// the tab order, at its checked item (the first when none is); the arrow keys move within.
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -38,6 +39,8 @@ class RadioGroup : public QGroupBox {
 
   private:
     void layOutItems();
+    // Only the checked item, or the first, takes the focus by Tab.
+    void placeTabStop();
 
     QButtonGroup buttons_;
 };

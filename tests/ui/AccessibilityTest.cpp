@@ -4,6 +4,7 @@
 
 #include "WindowFixture.h"
 #include "processor/ProcFormCode.h"
+#include "toolkit/RadioGroup.h"
 #include "toolkit/TrackBar.h"
 
 #include <QAccessible>
@@ -334,6 +335,61 @@ class AccessibilityTest : public QObject {
         Form1->GoToPatch(2);
         Form1->EditProcButtonBClick();
         QCOMPARE(DescriptionOf(ProcForm), QStringLiteral("Editing Processor B, Patch 3"));
+    }
+
+    // Tab goes in reading order, the patch name first, then row by row: the input boxes,
+    // the input and output ports, the processor controls, the output boxes, the grids. The
+    // "Patch Change" group is one stop, at its checked item.
+    void tabFollowsReadingOrder_data() {
+        QTest::addColumn<int>("checked");
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("None checked") << 2 << "None";
+        QTest::newRow("Proc A checked") << 0 << "Proc A";
+        QTest::newRow("Proc B checked") << 1 << "Proc B";
+        QTest::newRow("none checked") << -1 << "Proc A";
+    }
+    void tabFollowsReadingOrder() {
+        QFETCH(int, checked);
+        QFETCH(QString, stop);
+        auto* group = Form1->findChild<RadioGroup*>(QStringLiteral("RadioGroup1"));
+        group->setItemIndex(checked);
+        QStringList expected{QStringLiteral("SongName")};
+        const auto add = [&](const char* stem, const QStringList& suffixes) {
+            for (const QString& suffix : suffixes)
+                expected << QLatin1String(stem) + suffix;
+        };
+        const QStringList six{"1", "2", "3", "4", "5", "6"};
+        const QStringList eight = six + QStringList{"7", "8"};
+        add("SynthIn", six);
+        add("ChanIn", six);
+        add("InButton", six + QStringList{"A", "B", "M"});
+        add("OutButton", eight + QStringList{"A", "B"});
+        add("EditProcButton", {"A", "B"});
+        expected << stop;
+        add("SynthOut", eight);
+        add("ChanOut", eight);
+        expected << QStringLiteral("PatchChain1");
+
+        const auto focusName = [] {
+            QWidget* focus = QApplication::focusWidget();
+            if (StringGrid* grid = StringGrid::of(focus))
+                return grid->objectName();
+            auto* item = qobject_cast<QAbstractButton*>(focus);
+            return item && item->parentWidget()->objectName() == QLatin1String("RadioGroup1")
+                       ? item->text()
+                       : focus->objectName();
+        };
+        NameBox()->setFocus();
+        QStringList visited{focusName()};
+        while (visited.size() < expected.size()) {
+            PressKey(Qt::Key_Tab);
+            visited << focusName();
+        }
+        QCOMPARE(visited, expected);
+        // Back into the group from below: at its checked item too.
+        Form1->findChild<QWidget*>(QStringLiteral("SynthOut1"))->setFocus();
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_Backtab);
+        QCOMPARE(focusName(), stop);
     }
 
     // Ctrl+C, X and V stay with the boxes' text; the patch commands take Ctrl+Shift.

@@ -194,7 +194,7 @@ def type_into_grid(Atspi, app, table, env):
           f"other cells changed: {texts}")
     # Ctrl+Tab left the grid for the next control in the tab order.
     now = focused(Atspi, app)
-    check(now == "Synth name, input 3", f"after Ctrl+Tab the focus is on {now!r}")
+    check(now == "Patch chain, output 3, Patch, row 1", f"after Ctrl+Tab the focus is on {now!r}")
 
 
 def focus_events(Atspi):
@@ -235,8 +235,8 @@ def grid_cells_are_told(Atspi, env):
         arrived.clear()
         subprocess.run(["xdotool", "key", "ctrl+Tab"], env=env, check=True)
         pump(0.4)
-        check(len(arrived) == 1 and arrived[0][0] != cell,
-              f"Ctrl+Tab out of the grid told {arrived}")
+        check(arrived == [(cell, "", "Patch chain, output 3, Patch, row 1")],
+              f"Ctrl+Tab on to the next grid told {arrived}")
     finally:
         listener.deregister("object:state-changed:focused")
 
@@ -256,6 +256,30 @@ def key_until_focused(Atspi, env, key, name, presses=250):
     finally:
         listener.deregister("object:state-changed:focused")
     return False
+
+
+def tab_order(Atspi, env):
+    """From the patch name, Tab goes through the rows as they are read: the input boxes,
+    then the input ports, then the output ports, not back and forth between the rows; the
+    "Patch Change" group is entered at its checked item."""
+    if not check(key_until_focused(Atspi, env, "Tab", "Patch name"), "Tab never reached Patch name"):
+        return
+    arrived, listener = focus_events(Atspi)
+    try:
+        for _ in range(34):
+            subprocess.run(["xdotool", "key", "Tab"], env=env, check=True)
+            pump(0.05)
+    finally:
+        listener.deregister("object:state-changed:focused")
+    names = [name for _, name, _ in arrived]
+    expected = ([f"Synth name, input {n}" for n in range(1, 7)] +
+                [f"MIDI channel, input {n}" for n in range(1, 7)] +
+                [f"Input {n}" for n in range(1, 7)] +
+                ["Input A (processor A)", "Input B (processor B)", "Merge input"] +
+                [f"Output {n}" for n in range(1, 9)] +
+                ["Output A (processor A)", "Output B (processor B)"] +
+                ["Edit Proc A", "Edit Proc B", "None"])  # the checked item of "Patch Change"
+    check(names == expected, f"Tab from the patch name went {names}")
 
 
 def route_and_step(Atspi, app, env):
@@ -375,6 +399,7 @@ def main():
         if "Patch chain, output 2" in tables:
             type_into_grid(Atspi, app, tables["Patch chain, output 2"], env)
             grid_cells_are_told(Atspi, env)
+            tab_order(Atspi, env)
             route_and_step(Atspi, app, env)
             processor_values(Atspi, app, env)
     finally:
