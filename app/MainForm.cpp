@@ -134,9 +134,11 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     windowHandle()->installEventFilter(this);
     SongName->installEventFilter(this);
     // News told at a control lasts until the focus leaves it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (old && old == toldAt_)
             ForgetTold();
+        if (now && now->window() == this && !newsOnReturn_.isEmpty())
+            TellAtFocus(std::exchange(newsOnReturn_, QString()));
     });
 }
 

@@ -166,6 +166,9 @@ class TForm1 : public QMainWindow {
     // description, which screen readers speak. It stays with the control until the focus
     // leaves it or other news is told.
     void TellAtFocus(const QString& news);
+    // A file written: "Saved studio.syx", told at the control that has the focus once the
+    // focus is back in this window from the save dialog.
+    void TellSaved(const QString& path);
     void ForgetTold();
     // The control's accessible description; a change reported even when the text is the same
     // when tell is set, so that news told twice is heard twice.
@@ -247,6 +250,8 @@ class TForm1 : public QMainWindow {
     QPointer<QWidget> toldAt_;
     QString told_;
     QString toldBase_;
+    // News waiting for the focus to come back to this window.
+    QString newsOnReturn_;
 
     int currentPatch_ = 0;
     QUndoStack* undoStack_ = nullptr;

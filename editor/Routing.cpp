@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -188,6 +189,18 @@ void TForm1::TellAtFocus(const QString& news) {
     }
     SetDescription(focus, toldBase_.isEmpty() ? news : news + QStringLiteral(". ") + toldBase_,
                    true);
+}
+
+void TForm1::TellSaved(const QString& path) {
+    const QString news = QStringLiteral("Saved %1").arg(QFileInfo(path).fileName());
+    QWidget* focus = QApplication::focusWidget();
+    // The save dialog had the focus; it comes back to this window a moment after it closed.
+    if (focus && focus->window() == this && isActiveWindow()) {
+        newsOnReturn_.clear();
+        TellAtFocus(news);
+    } else {
+        newsOnReturn_ = news;
+    }
 }
 
 void TForm1::ForgetTold() {

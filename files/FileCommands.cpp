@@ -258,10 +258,12 @@ void TForm1::Save1Click() {
     switch (KindOf(path)) {
     case FileKind::SysEx:
         SaveAllPatchesTo(path);
+        TellSaved(path);
         return;
     case FileKind::SynthDefinition:
         WriteFileBytes(path, QByteArray::fromStdString(FormatSynthDefinition(SynthBoxTexts())));
         SynthNamesSaved(path);
+        TellSaved(path);
         return;
     case FileKind::Other:
         Refuse(path, "Save All Patches writes .syx and .dat files.");
@@ -326,6 +328,7 @@ void TForm1::SaveCurrentPatch1Click() {
         Refuse(path, "Save Current Patch writes SysEx files (.syx) only; synth definitions are "
                      "saved with Save All Patches.");
     WriteFileBytes(path, ToBytes(BuildSinglePatchImage(CurrentPatch())));
+    TellSaved(path);
 }
 
 SynthTexts TForm1::SynthBoxTexts() const {

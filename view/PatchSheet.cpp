@@ -334,4 +334,5 @@ void TForm1::ExportPatchSheet1Click() {
     if (path.isEmpty())
         return;
     WriteFileBytes(path, PatchSheet::Pdf(Patches, PatchSheet::PageSizeForLocale()));
+    TellSaved(path);
 }

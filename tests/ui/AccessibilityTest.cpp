@@ -4,6 +4,7 @@
 
 #include "WindowFixture.h"
 #include "processor/ProcFormCode.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/TrackBar.h"
 
@@ -11,11 +12,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -390,6 +393,54 @@ class AccessibilityTest : public QObject {
         Form1->findChild<QWidget*>(QStringLiteral("SynthOut1"))->setFocus();
         QTest::keyClick(Form1->windowHandle(), Qt::Key_Backtab);
         QCOMPARE(focusName(), stop);
+    }
+
+    // A save that succeeds is told at the control that has the focus, also when the focus
+    // comes back to the window only after the save (as from the real save dialog).
+    void aSaveIsToldWhereTheFocusIs_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("focusElsewhere");
+        QTest::newRow("set") << "Save1"
+                             << "studio.syx" << false;
+        QTest::newRow("synth names") << "Save1"
+                                     << "studio.dat" << false;
+        QTest::newRow("one patch") << "SaveCurrentPatch1"
+                                   << "one.syx" << false;
+        QTest::newRow("patch sheet") << "ExportPatchSheet1"
+                                     << "studio.pdf" << false;
+        QTest::newRow("set, focus back later") << "Save1"
+                                               << "later.syx" << true;
+    }
+    void aSaveIsToldWhereTheFocusIs() {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(bool, focusElsewhere);
+        QTemporaryDir folder;
+        const QString base = QStringLiteral("Output 1, from input 1 (default)");
+        Port("OutButton1")->setFocus();
+        QWidget other;
+        if (focusElsewhere) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        FileDialog::SetNextFileName(folder.filePath(file));
+        Command(command.toLatin1().constData())->trigger();
+        QVERIFY(QFile::exists(folder.filePath(file)));
+        if (focusElsewhere) {
+            QCOMPARE(DescriptionOf(Port("OutButton1")), base); // not yet: nobody hears it
+            ActivateMainWindow();
+            QCOMPARE(QApplication::focusWidget(), Port("OutButton1"));
+        }
+        QCOMPARE(DescriptionOf(Port("OutButton1")), QStringLiteral("Saved %1. %2").arg(file, base));
+        // A cancelled save tells nothing new; the news goes as the focus moves on.
+        NameBox()->setFocus();
+        QCOMPARE(DescriptionOf(Port("OutButton1")), base);
+        const QString nameBoxSays = DescriptionOf(NameBox());
+        FileDialog::SetNextFileName(QString());
+        Command(command.toLatin1().constData())->trigger();
+        QCOMPARE(DescriptionOf(NameBox()), nameBoxSays);
     }
 
     // Ctrl+C, X and V stay with the boxes' text; the patch commands take Ctrl+Shift.
