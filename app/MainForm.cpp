@@ -333,6 +333,8 @@ const CommandDeclaration kCommands[] = {
      &TForm1::Paste1Click},
     {"PatchList1", "&View", "&Patch List", {QKeySequence(Qt::Key_F5)}, &TForm1::PatchList1Click},
     {"MidiLog1", "&View", "&MIDI Log", {}, &TForm1::MidiLog1Click, nullptr, TypedText::Untouched},
+    {"History1", "&View", "&History", {QKeySequence(Qt::CTRL | Qt::Key_H)},
+     &TForm1::History1Click},
     {"MidiPorts1", "&Send && Receive", "&MIDI Ports...", {}, &TForm1::MidiPorts1Click, nullptr,
      TypedText::Untouched},
     {"SendThisPatch1", "&Send && Receive", "&Send This Patch", {QKeySequence(Qt::Key_F9)},

@@ -23,6 +23,7 @@ class QPainter;
 class QPushButton;
 class QScrollBar;
 class ClientArea;
+class HistoryWindow;
 class PatchListWindow;
 class RadioGroup;
 class StringGrid;
@@ -78,6 +79,9 @@ class TForm1 : public QMainWindow {
     // always loads: the Get commands stored what was typed before the wait began, and the
     // wait keeps the window from input until it ends.
     void LoadSysExImage(const SysExImage& image);
+    // Puts an image another window hands over (a history entry) into the set the same way,
+    // as one undo step named stepText, with what was typed stored first as Open does.
+    void OpenImage(const SysExImage& image, const QString& stepText);
     // The processor editor's Save & Close, into the patch it was handed.
     void StoreProcessorBlock(int patchIndex, int processorNumber, const ProcessorBlock& block);
 
@@ -98,6 +102,8 @@ class TForm1 : public QMainWindow {
     void Paste1Click();
     // The patch list window, made at its first showing.
     void PatchList1Click();
+    // The history window, made at its first showing; the history is read then, not before.
+    void History1Click();
     // View > MIDI Log and Send & Receive (defined with the MIDI transfer).
     void MidiLog1Click();
     void MidiPorts1Click();
@@ -234,6 +240,7 @@ class TForm1 : public QMainWindow {
     QPushButton* EditProcButtonA = nullptr;
     QPushButton* EditProcButtonB = nullptr;
     PatchListWindow* patchList_ = nullptr;
+    HistoryWindow* history_ = nullptr;
 
     // The declared commands' actions, in table order; Undo and Redo also by name, whose
     // captions say what they would undo or redo.

@@ -25,6 +25,8 @@ int main(int argc, char* argv[]) {
     // No application display name: the X platform would append it to every window title,
     // and each window's caption is already complete as it is.
     QApplication::setDesktopFileName(QStringLiteral("quelm-editor"));
+    // Names the data folder (the history of patch sets) whatever the program file is called.
+    QApplication::setApplicationName(QStringLiteral("quelm-editor"));
     int result = 0;
     try {
         CreateApplicationWindows();

@@ -7,6 +7,7 @@
 #include "files/FileAccess.h"
 #include "files/ReplaceQuestion.h"
 #include "files/SysExImage.h"
+#include "history/PatchHistory.h"
 #include "model/IntText.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/FileName.h"
@@ -123,6 +124,12 @@ std::function<QString(const QString&)> AskReplacingWith(const QString& replaceme
     };
 }
 
+// The history keeps every dump that passes through a file, with the file's path and name.
+void KeepInHistory(Passage passage, const QByteArray& bytes, const QString& path) {
+    const QFileInfo file(path);
+    PatchHistory::Instance()->Record(passage, bytes, file.absoluteFilePath(), file.fileName());
+}
+
 bool SameFile(const QString& a, const QString& b) {
     return FileName::SameFile(a, b);
 }
@@ -162,6 +169,11 @@ void TForm1::LoadSysExImage(const SysExImage& image, const QString& stepText) {
     RefreshView();
 }
 
+void TForm1::OpenImage(const SysExImage& image, const QString& stepText) {
+    StoreTypedEdits();
+    LoadSysExImage(image, stepText);
+}
+
 void TForm1::OpenFile(const QString& path) {
     StoreTypedEdits(); // given by a drop or the command line too, not only by Open
     switch (KindOf(path)) {
@@ -183,6 +195,7 @@ void TForm1::OpenFile(const QString& path) {
         const QString name = FileName::Display(QFileInfo(path).fileName());
         if (image.singlePatch()) {
             LoadSysExImage(image, QStringLiteral("Open ") + name);
+            KeepInHistory(Passage::Opened, DumpBytes(image), path);
             return;
         }
         // An all-patches file becomes the set's file, and the set as it holds it is saved. A
@@ -195,6 +208,7 @@ void TForm1::OpenFile(const QString& path) {
             more ? QString() : path);
         savedSet_ = Patches;
         RefreshView();
+        KeepInHistory(Passage::Opened, DumpBytes(image), path);
         if (more)
             MessageBox::Tell(this, QStringLiteral("Open"), LeftOutText(path, image));
         return;
@@ -271,9 +285,11 @@ void TForm1::Save1Click() {
 }
 
 void TForm1::SaveAllPatchesTo(const QString& path) {
-    WriteFileBytes(path, ToBytes(BuildAllPatchesImage(Patches)));
+    const QByteArray bytes = ToBytes(BuildAllPatchesImage(Patches));
+    WriteFileBytes(path, bytes);
     savedSet_ = Patches;
     SetSetFile(path);
+    KeepInHistory(Passage::Saved, bytes, path);
 }
 
 void TForm1::SynthNamesSaved(const QString& path) {
@@ -327,7 +343,9 @@ void TForm1::SaveCurrentPatch1Click() {
     if (KindOf(path) != FileKind::SysEx)
         Refuse(path, "Save Current Patch writes SysEx files (.syx) only; synth definitions are "
                      "saved with Save All Patches.");
-    WriteFileBytes(path, ToBytes(BuildSinglePatchImage(CurrentPatch())));
+    const QByteArray bytes = ToBytes(BuildSinglePatchImage(CurrentPatch()));
+    WriteFileBytes(path, bytes);
+    KeepInHistory(Passage::Saved, bytes, path);
     TellSaved(path);
 }
 

@@ -3,12 +3,14 @@
 #include "app/MainForm.h"
 #include "app/Sorry.h"
 #include "files/ChecksumQuestion.h"
+#include "history/PatchHistory.h"
 #include "midi/WireCheck.h"
 #include "toolkit/DialogWindow.h"
 #include "toolkit/HandlerGuard.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -181,6 +183,11 @@ void MidiSession::StartSending(const Bytes& image, const QString& what) {
                                ? QStringLiteral(", handed over in pieces of %1 bytes")
                                      .arg(transport_->PieceSize())
                                : QString()));
+    // Kept before the first byte leaves, so the history has it however the send ends.
+    PatchHistory::Instance()->Record(
+        Passage::Sent,
+        QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())),
+        output_->Label(), QFileInfo(form_->setFile()).fileName());
     pacer_.SetPieceSize(transport_->PieceSize());
     pacer_.Start(image, clock_.NowMicros());
     sendingWhat_ = what;
@@ -520,6 +527,7 @@ void MidiSession::Decide() {
         EndWait();
         log_.Note(input_->Label(), QStringLiteral("dump loaded"));
         form_->LoadSysExImage(image);
+        PatchHistory::Instance()->Record(Passage::Received, DumpBytes(image), input_->Label());
         return;
     }
 }

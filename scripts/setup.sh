@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libgtest-dev libbenchmark-dev
+packages=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libgtest-dev libbenchmark-dev
           fonts-liberation2 clang libclang-rt-14-dev
           at-spi2-core gir1.2-atspi-2.0 python3-gi dbus xvfb openbox xdotool x11-utils
           desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin poppler-utils

@@ -1,6 +1,7 @@
 #include "view/PatchListWindow.h"
 
 #include "app/MainForm.h"
+#include "history/HistoryWindow.h"
 #include "toolkit/DialogWindow.h"
 #include "toolkit/HandlerGuard.h"
 #include "view/PatchListModel.h"
@@ -70,6 +71,14 @@ void PlaceBeside(QWidget* window, const QWidget* mainWindow) {
 }
 
 } // namespace
+
+void TForm1::History1Click() {
+    if (!history_)
+        history_ = new HistoryWindow(this, PatchHistory::Instance());
+    if (!history_->isVisible())
+        PlaceBeside(history_, this);
+    ShowInFront(history_);
+}
 
 void TForm1::PatchList1Click() {
     if (!patchList_)

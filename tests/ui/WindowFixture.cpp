@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace Fixture {
@@ -45,6 +46,10 @@ FakeMidiTransport* InstallFakeMidi() {
 }
 
 void StartEditor() {
+    // What the editor keeps in its data folder (the history of patch sets) goes to a folder
+    // of this test process, never to the user's.
+    static QTemporaryDir dataFolder;
+    qputenv("XDG_DATA_HOME", dataFolder.path().toLocal8Bit());
     for (Patch& p : Patches) {
         p = Patch();
         // Block assignment keeps the spare bits of byte 13: clear them for a fresh start.

@@ -1,0 +1,52 @@
+#pragma once
+// The History window: every patch set the editor opened, saved, received or sent, newest
+// first, shown by kind and searched by patch name. An entry opens as the current set (one undo
+// step), is exported as a .syx file, gets a label of the user's, or is deleted.
+
+#include "history/PatchHistory.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class HistoryModel;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TForm1;
+
+class HistoryWindow : public QDialog {
+    Q_OBJECT
+  public:
+    HistoryWindow(TForm1* mainWindow, PatchHistory* history);
+
+    // Reads the entries afresh, keeping the selected one selected.
+    void Reload();
+
+  private:
+    // Shows the entries of the kind and patch name chosen, the selected one still selected;
+    // entries given replace those read before.
+    void ShowChosen(std::optional<std::vector<HistoryEntry>> entries = std::nullopt);
+    void SelectionChanged();
+    std::optional<HistoryEntry> Selected() const;
+    // The selected entry's bytes; raises an error when they are gone.
+    QByteArray SelectedBytes(const HistoryEntry& entry) const;
+    void OpenSelected();
+    void ExportSelected();
+    void EditLabel();
+    void DeleteSelected();
+
+    TForm1* mainWindow_;
+    PatchHistory* history_;
+    HistoryModel* model_;
+    QComboBox* kind_;
+    QLineEdit* search_;
+    QTableView* table_;
+    QLabel* count_;
+    QPushButton* open_;
+    QPushButton* export_;
+    QPushButton* label_;
+    QPushButton* delete_;
+};
