@@ -9,7 +9,9 @@
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/MessageBox.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -248,14 +250,44 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
             [this] { SelectionChanged(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { SelectionChanged(); });
     // What the editor records while the window is open shows at once.
-    connect(history_, &PatchHistory::Changed, this, Guard([this] { Reload(); }));
+    reloadSoon_.setSingleShot(true);
+    reloadSoon_.setInterval(0);
+    connect(&reloadSoon_, &QTimer::timeout, this, Guard([this] { ReloadSoon(); }));
+    connect(history_, &PatchHistory::Changed, &reloadSoon_, qOverload<>(&QTimer::start));
+    connect(
+        table_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+        [this] {
+            if (reloadWhenTyped_)
+                reloadSoon_.start();
+        },
+        Qt::QueuedConnection);
 
     Reload();
     table_->setFocus();
 }
 
 void HistoryWindow::Reload() {
+    reloadWhenTyped_ = false;
     ShowChosen(history_->Entries());
+}
+
+void HistoryWindow::ReloadSoon() {
+    // A reload would take the label being typed away with its row.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && table_->viewport()->isAncestorOf(focus)) {
+        reloadWhenTyped_ = true;
+        return;
+    }
+    Reload();
+}
+
+void HistoryWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton*>(QApplication::focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void HistoryWindow::ShowChosen(std::optional<std::vector<HistoryEntry>> entries) {

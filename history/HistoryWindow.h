@@ -6,6 +6,7 @@
 #include "history/PatchHistory.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include <optional>
 
@@ -25,7 +26,15 @@ class HistoryWindow : public QDialog {
     // Reads the entries afresh, keeping the selected one selected.
     void Reload();
 
+  protected:
+    // Return and Enter act on the control that has the focus, never on a default button:
+    // the table opens the entry it is on, a label being typed is only stored.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    // What was recorded meanwhile shows once the events waiting now are handled, one reload
+    // for many records; while a label is typed, once the typing ends.
+    void ReloadSoon();
     // Shows the entries of the kind and patch name chosen, the selected one still selected;
     // entries given replace those read before.
     void ShowChosen(std::optional<std::vector<HistoryEntry>> entries = std::nullopt);
@@ -49,4 +58,6 @@ class HistoryWindow : public QDialog {
     QPushButton* export_;
     QPushButton* label_;
     QPushButton* delete_;
+    QTimer reloadSoon_;
+    bool reloadWhenTyped_ = false;
 };

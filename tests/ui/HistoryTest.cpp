@@ -255,7 +255,8 @@ class HistoryTest : public QObject {
         QCOMPARE(history->Entries().front().where, Path("exported.syx"));
         QCOMPARE(history->Entries().front().contentId, history->Entries().back().contentId);
 
-        // Label: typed into the entry's own cell, kept in the history.
+        // Label: typed into the entry's own cell, kept in the history. Return ends the typing
+        // and opens nothing; an entry recorded meanwhile shows once the typing ends.
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         table->selectRow(2);
@@ -263,23 +264,28 @@ class HistoryTest : public QObject {
         QWidget* editor = QApplication::focusWidget();
         QVERIFY(qobject_cast<QLineEdit*>(editor) && table->isAncestorOf(editor));
         QTest::keyClicks(editor, QStringLiteral("Gig 12 March"));
+        history->Record(Passage::Opened, OnePatch("MEANWHILE"), QStringLiteral("/a/meanwhile.syx"));
+        history->Flush();
+        QTest::qWait(20);
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(history->Entries().back().label, QStringLiteral("Gig 12 March"));
+        QTRY_COMPARE(table->model()->rowCount(), 4);
         QCOMPARE(Column(table, 5).last(), QStringLiteral("Gig 12 March"));
+        QVERIFY(Patches == before);
 
         // Delete asks first: No keeps the entry, Yes deletes it; the bytes stay for the other
         // entry that has them.
         table->setFocus();
-        table->selectRow(2);
+        table->selectRow(3);
         MessageBox::SetNextAnswer(false);
         QTest::keyClick(table, Qt::Key_Delete);
-        QCOMPARE(history->Entries().size(), size_t(3));
+        QCOMPARE(history->Entries().size(), size_t(4));
         QVERIFY(MessageBox::LastQuestion().contains(QStringLiteral("Delete the entry Received")));
         MessageBox::SetNextAnswer(true);
         QTest::keyClick(table, Qt::Key_Delete);
-        QCOMPARE(history->Entries().size(), size_t(2));
-        QCOMPARE(table->model()->rowCount(), 2);
-        QCOMPARE(history->BytesOf(history->Entries().front().id), std::optional(gig));
+        QCOMPARE(history->Entries().size(), size_t(3));
+        QCOMPARE(table->model()->rowCount(), 3);
+        QCOMPARE(history->BytesOf(history->Entries()[1].id), std::optional(gig));
         QVERIFY(Errors().isEmpty());
     }
 };
