@@ -43,16 +43,17 @@ template <typename Visit> void EachPort(snd_seq_t* seq, bool destinations, Visit
             const unsigned caps = snd_seq_port_info_get_capability(port);
             if ((caps & wanted) != wanted || (caps & SND_SEQ_PORT_CAP_NO_EXPORT))
                 continue;
-            const std::string name = std::string(snd_seq_client_info_get_name(client)) + ":" +
-                                     snd_seq_port_info_get_name(port);
-            visit(name, Address{id, snd_seq_port_info_get_port(port)});
+            const char* clientName = snd_seq_client_info_get_name(client);
+            const char* portName = snd_seq_port_info_get_name(port);
+            visit(std::string(clientName) + ":" + portName,
+                  Address{id, snd_seq_port_info_get_port(port)}, clientName, portName);
         }
     }
 }
 
 Address Find(snd_seq_t* seq, bool destinations, const std::string& wanted) {
     Address found;
-    EachPort(seq, destinations, [&](const std::string& name, Address at) {
+    EachPort(seq, destinations, [&](const std::string& name, Address at, const char*, const char*) {
         if (name == wanted && found.client < 0)
             found = at;
     });
@@ -107,9 +108,22 @@ AlsaMidi::~AlsaMidi() {
             close(fd);
 }
 
-std::vector<std::string> AlsaMidi::Ports(bool destinations) const {
-    std::vector<std::string> names;
-    EachPort(seq_, destinations, [&](const std::string& name, Address) { names.push_back(name); });
+std::string AlsaMidi::Shown(const std::string& client, const std::string& port, int clientId,
+                            int portId) {
+    const auto trimmed = [](const std::string& text) {
+        const size_t end = text.find_last_not_of(' ');
+        return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+    };
+    return trimmed(port) + " — " + trimmed(client) + " (" + std::to_string(clientId) + ":" +
+           std::to_string(portId) + ")";
+}
+
+std::vector<AlsaMidi::PortName> AlsaMidi::Ports(bool destinations) const {
+    std::vector<PortName> names;
+    EachPort(seq_, destinations,
+             [&](const std::string& name, Address at, const char* client, const char* port) {
+                 names.push_back({name, Shown(client, port, at.client, at.port)});
+             });
     return names;
 }
 

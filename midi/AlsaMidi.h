@@ -35,9 +35,16 @@ class AlsaMidi {
     AlsaMidi(const AlsaMidi&) = delete;
     AlsaMidi& operator=(const AlsaMidi&) = delete;
 
-    // Ports of other clients, as "client name:port name": destinations take input,
-    // sources give output.
-    std::vector<std::string> Ports(bool destinations) const;
+    struct PortName {
+        std::string name;  // "client name:port name": finds the port again
+        std::string shown; // "port name — client name (client:port)", as aconnect -l has them
+    };
+    // Ports of other clients: destinations take input, sources give output.
+    std::vector<PortName> Ports(bool destinations) const;
+    // How a port is shown: its name, its client's name and their numbers, without the blanks
+    // some drivers pad names with.
+    static std::string Shown(const std::string& client, const std::string& port, int clientId,
+                             int portId);
 
     // These raise MidiError naming the port.
     void ConnectOutput(const std::string& port);

@@ -338,14 +338,26 @@ void JackMidi::GraphChanged(void* arg) {
     sem_post(&self->wake_);
 }
 
-std::vector<std::string> JackMidi::Ports(bool destinations) {
-    auto names = std::make_shared<std::vector<std::string>>();
+std::vector<JackMidi::PortName> JackMidi::Ports(bool destinations) {
+    auto names = std::make_shared<std::vector<PortName>>();
     if (!Call([this, names, destinations] {
             const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE,
                                                 destinations ? JackPortIsInput : JackPortIsOutput);
-            for (const char** p = ports; p && *p; ++p)
-                if (std::strncmp(*p, ownPrefix_.c_str(), ownPrefix_.size()) != 0)
-                    names->emplace_back(*p);
+            const auto size = static_cast<size_t>(jack_port_name_size());
+            std::vector<char> first(size), second(size);
+            for (const char** p = ports; p && *p; ++p) {
+                if (std::strncmp(*p, ownPrefix_.c_str(), ownPrefix_.size()) == 0)
+                    continue;
+                PortName port{*p, {}};
+                first[0] = second[0] = '\0';
+                char* aliases[2] = {first.data(), second.data()};
+                jack_port_t* found = jack_port_by_name(client_, *p);
+                if (found && jack_port_get_aliases(found, aliases) > 0 && first[0] != '\0') {
+                    port.name = first.data();
+                    port.shown = port.name + " (" + *p + ")";
+                }
+                names->push_back(std::move(port));
+            }
             jack_free(ports);
         }))
         return {};

@@ -60,8 +60,13 @@ class JackMidi {
     // What happened to the server when it is not usable.
     std::string Trouble() const;
 
-    // MIDI ports of other clients: destinations take input, sources give output.
-    std::vector<std::string> Ports(bool destinations);
+    struct PortName {
+        std::string name;  // the port's first alias where it has one, else its own name
+        std::string shown; // with an alias, "alias (client:port)"; else empty
+    };
+    // MIDI ports of other clients: destinations take input, sources give output. A port is
+    // found again by its alias as by its own name.
+    std::vector<PortName> Ports(bool destinations);
 
     // These raise MidiError naming the port.
     void ConnectOutput(const std::string& port);

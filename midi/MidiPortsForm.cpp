@@ -18,21 +18,32 @@ QListWidget* NewList(QWidget* parent, const char* name, const QString& accessibl
     return list;
 }
 
-// Puts the ports into the list and selects the one named like the choice, or the only one.
-void FillList(QListWidget* list, QLabel* none, const QList<MidiPort>& ports,
+// Puts the ports into the list and selects the one found by the choice's name, or the only
+// one when nothing was chosen. A choice that is not there is added at the end, marked, and
+// selected: it is not silently replaced by another port.
+void FillList(QListWidget* list, QLabel* none, QList<MidiPort>& ports,
               const std::optional<MidiPort>& choice) {
-    const QString chosen = choice ? choice->Label() : QString();
     list->clear();
     for (const MidiPort& port : ports)
         list->addItem(port.Label());
-    int selected = ports.size() == 1 ? 0 : -1;
-    for (int i = 0; i < ports.size(); ++i)
-        if (ports[i].Label() == chosen)
-            selected = i;
+    none->setVisible(ports.isEmpty());
+    int selected = !choice && ports.size() == 1 ? 0 : -1;
+    if (choice) {
+        selected = static_cast<int>(ports.indexOf(*choice));
+        if (selected < 0) {
+            selected = static_cast<int>(ports.size());
+            ports.append(*choice);
+            auto* item = new QListWidgetItem(
+                QStringLiteral("%1 (not there now)").arg(choice->Label()), list);
+            item->setToolTip(QStringLiteral("Plug it in and press Refresh, or choose another."));
+            QFont font = item->font();
+            font.setItalic(true);
+            item->setFont(font);
+        }
+    }
     list->setCurrentRow(selected);
     if (selected < 0)
         list->clearSelection();
-    none->setVisible(ports.isEmpty());
 }
 
 std::optional<MidiPort> Chosen(const QListWidget* list, const QList<MidiPort>& ports) {
@@ -106,6 +117,8 @@ void TMidiPortsForm::Fill(const std::optional<MidiPort>& output,
                           const std::optional<MidiPort>& input) {
     outputs_ = transport_.Destinations();
     inputs_ = transport_.Sources();
+    presentOutputs_ = outputs_.size();
+    presentInputs_ = inputs_.size();
     FillList(outputList_, outputNone_, outputs_, output);
     FillList(inputList_, inputNone_, inputs_, input);
     UpdateOkButton();
@@ -116,11 +129,16 @@ void TMidiPortsForm::RefreshButtonClick() {
 }
 
 void TMidiPortsForm::UpdateOkButton() {
+    // A command needs a port that is there.
+    const auto present = [](const QListWidget* list, qsizetype count) {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        return !selected.isEmpty() && list->row(selected.first()) < count;
+    };
     bool possible = true;
     if (need_ == Need::Output)
-        possible = ChosenOutput().has_value();
+        possible = present(outputList_, presentOutputs_);
     else if (need_ == Need::Input)
-        possible = ChosenInput().has_value();
+        possible = present(inputList_, presentInputs_);
     okButton_->setEnabled(possible);
 }
 

@@ -18,8 +18,10 @@ class TMidiPortsForm : public QDialog {
     enum class Need { Nothing, Output, Input };
 
     // Lists the transport's ports; the current choices are selected again when they are
-    // still there, and a list with exactly one entry has it selected. The list the
-    // command needs has the focus, and OK is only possible once it has a selection.
+    // still there. A choice that is not there now stays listed and selected, marked so, and
+    // no other port is chosen in its place; without a choice, a list with exactly one entry
+    // has it selected. The list the command needs has the focus, and OK is only possible
+    // once it has a port that is there selected.
     TMidiPortsForm(MidiTransport& transport, Need need, const std::optional<MidiPort>& output,
                    const std::optional<MidiPort>& input, QWidget* owner);
 
@@ -37,8 +39,11 @@ class TMidiPortsForm : public QDialog {
 
     MidiTransport& transport_;
     Need need_;
+    // The ports listed, a choice that is not there now last.
     QList<MidiPort> outputs_;
     QList<MidiPort> inputs_;
+    qsizetype presentOutputs_ = 0;
+    qsizetype presentInputs_ = 0;
     QListWidget* outputList_ = nullptr;
     QListWidget* inputList_ = nullptr;
     QLabel* outputNone_ = nullptr;

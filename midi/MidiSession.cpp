@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,6 +45,40 @@ QDialog* NewDialog(QWidget* owner, const char* name, const QString& title) {
 
 } // namespace
 
+namespace {
+
+// The chosen ports are kept in the user's settings by name, so the next run finds them again.
+QSettings PortSettings() {
+    return QSettings(QStringLiteral("quelm-editor"), QStringLiteral("quelm-editor"));
+}
+
+std::optional<MidiPort> RememberedPort(const QString& which) {
+    QSettings settings = PortSettings();
+    settings.beginGroup(QStringLiteral("midi/") + which);
+    const QString system = settings.value(QStringLiteral("system")).toString();
+    const QString name = settings.value(QStringLiteral("name")).toString();
+    if (name.isEmpty() || (system != QLatin1String("ALSA") && system != QLatin1String("JACK")))
+        return std::nullopt;
+    return MidiPort{system == QLatin1String("ALSA") ? MidiPort::System::Alsa
+                                                    : MidiPort::System::Jack,
+                    name, settings.value(QStringLiteral("shown")).toString()};
+}
+
+void RememberPort(const QString& which, const std::optional<MidiPort>& port) {
+    QSettings settings = PortSettings();
+    settings.remove(QStringLiteral("midi/") + which);
+    if (!port)
+        return;
+    settings.beginGroup(QStringLiteral("midi/") + which);
+    settings.setValue(QStringLiteral("system"), port->system == MidiPort::System::Alsa
+                                                    ? QStringLiteral("ALSA")
+                                                    : QStringLiteral("JACK"));
+    settings.setValue(QStringLiteral("name"), port->name);
+    settings.setValue(QStringLiteral("shown"), port->shown);
+}
+
+} // namespace
+
 MidiSession* MidiSession::Of(TForm1* form) {
     if (auto* session = form->findChild<MidiSession*>(QString(), Qt::FindDirectChildrenOnly))
         return session;
@@ -51,7 +86,9 @@ MidiSession* MidiSession::Of(TForm1* form) {
 }
 
 MidiSession::MidiSession(TForm1* form)
-    : QObject(form), form_(form), log_(this), transport_(MakeMidiTransport()) {
+    : QObject(form), form_(form), log_(this), transport_(MakeMidiTransport()),
+      output_(RememberedPort(QStringLiteral("output"))),
+      input_(RememberedPort(QStringLiteral("input"))) {
     setObjectName(QStringLiteral("MidiSession"));
     paceTimer_.setSingleShot(true);
     paceTimer_.setTimerType(Qt::PreciseTimer);
@@ -104,6 +141,8 @@ void MidiSession::AskForPorts(TMidiPortsForm::Need need, std::function<void()> t
     connect(dialog, &QDialog::accepted, this, [this, dialog, then = std::move(then)] {
         output_ = dialog->ChosenOutput();
         input_ = dialog->ChosenInput();
+        RememberPort(QStringLiteral("output"), output_);
+        RememberPort(QStringLiteral("input"), input_);
         if (then)
             Guarded(then);
     });

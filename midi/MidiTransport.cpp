@@ -12,7 +12,8 @@ std::function<std::unique_ptr<MidiTransport>()>& Maker() {
 } // namespace
 
 QString MidiPort::Label() const {
-    return (system == System::Alsa ? QStringLiteral("ALSA: ") : QStringLiteral("JACK: ")) + name;
+    return (system == System::Alsa ? QStringLiteral("ALSA: ") : QStringLiteral("JACK: ")) +
+           (shown.isEmpty() ? name : shown);
 }
 
 std::unique_ptr<MidiTransport> MakeMidiTransport() {

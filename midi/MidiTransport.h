@@ -13,13 +13,26 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 struct MidiPort {
     enum class System { Alsa, Jack };
-    System system = System::Jack;
-    QString name; // JACK: "client:port"; ALSA: "client name:port name"
+    MidiPort() = default;
+    MidiPort(System on, QString named, QString shownAs = {})
+        : system(on), name(std::move(named)), shown(std::move(shownAs)) {}
 
-    // What the user sees: the name and the system it is on.
+    System system = System::Jack;
+    // What finds the port again, in a later run and after its device was unplugged and
+    // plugged in again: ALSA "client name:port name"; JACK the port's alias where it has one
+    // (a system port's alias names the hardware it stands for), else "client:port".
+    QString name;
+    // How it is shown where that says more than the name; empty: the name. ALSA: the port's
+    // name, its client's name and their numbers, as aconnect -l lists them
+    // ("VirMIDI 0-0 — Virtual Raw MIDI 0-0 (20:0)"); JACK: the alias with the port's own
+    // name ("alsa_pcm:UM-ONE/midi_capture_1 (system:midi_capture_1)").
+    QString shown;
+
+    // What the user sees: the port and the system it is on.
     QString Label() const;
     bool operator==(const MidiPort& other) const {
         return system == other.system && name == other.name;

@@ -69,11 +69,13 @@ QList<MidiPort> SystemMidiTransport::Ports(bool destinations) {
     Reach();
     QList<MidiPort> ports;
     if (alsa_)
-        for (const std::string& name : alsa_->Ports(destinations))
-            ports.append({MidiPort::System::Alsa, QString::fromStdString(name)});
+        for (const AlsaMidi::PortName& port : alsa_->Ports(destinations))
+            ports.append({MidiPort::System::Alsa, QString::fromStdString(port.name),
+                          QString::fromStdString(port.shown)});
     if (jack_)
-        for (const std::string& name : jack_->Ports(destinations))
-            ports.append({MidiPort::System::Jack, QString::fromStdString(name)});
+        for (const JackMidi::PortName& port : jack_->Ports(destinations))
+            ports.append({MidiPort::System::Jack, QString::fromStdString(port.name),
+                          QString::fromStdString(port.shown)});
     return ports;
 }
 

@@ -40,6 +40,10 @@ class JackPeer {
         }
     }
     bool Ready() const { return client_ && in_ && out_; }
+    // Gives the port ("in" or "out") an alias, as a backend does for the hardware.
+    bool Alias(const char* port, const char* alias) {
+        return jack_port_set_alias(std::string(port) == "in" ? in_ : out_, alias) == 0;
+    }
     std::string Name() const { return jack_get_client_name(client_); }
 
     // Sent whole in the next period; the time it left is kept.

@@ -210,6 +210,94 @@ class MidiCommandsTest : public QObject {
         QVERIFY(Errors().isEmpty());
     }
 
+    // The chosen output and input are found again by name in the next run: used at once and
+    // selected in the dialog, though they are listed elsewhere and with other numbers. One
+    // that is not there is named, listed as not there, and not replaced by another.
+    void theChosenPortsAreRememberedAcrossRuns() {
+        const MidiPort out{MidiPort::System::Alsa, QStringLiteral("UM-ONE:UM-ONE MIDI 1"),
+                           QStringLiteral("UM-ONE MIDI 1 \u2014 UM-ONE (24:0)")};
+        const MidiPort in{MidiPort::System::Jack, QStringLiteral("alsa_pcm:UM-ONE/midi_capture_1"),
+                          QStringLiteral("alsa_pcm:UM-ONE/midi_capture_1 (system:midi_capture_1)")};
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {Jack("synth:in"), out};
+        midi->sources = {in, Jack("synth:out")};
+        Command("MidiPorts1")->trigger();
+        auto* ports = Shown<TMidiPortsForm>("MidiPortsForm");
+        QVERIFY(ports);
+        Control<QListWidget>(ports, "OutputList")->setCurrentRow(1);
+        Control<QListWidget>(ports, "InputList")->setCurrentRow(0);
+        PressIn(ports, Qt::Key_Return);
+        QTRY_VERIFY(!Shown("MidiPortsForm"));
+
+        // The next run: the interface came back under another client number, listed first.
+        StopEditor();
+        StartEditor(true);
+        MidiPort back = out;
+        back.shown = QStringLiteral("UM-ONE MIDI 1 \u2014 UM-ONE (28:0)");
+        midi = InstallFakeMidi();
+        midi->destinations = {back, Jack("synth:in")};
+        midi->sources = {Jack("synth:out"), in};
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QTRY_COMPARE(midi->SentBytes().size(), qsizetype(91));
+        QVERIFY(!Shown("MidiPortsForm"));
+        QCOMPARE(midi->openDestination->name, out.name);
+        ActivateMainWindow();
+        Command("MidiPorts1")->trigger();
+        ports = Shown<TMidiPortsForm>("MidiPortsForm");
+        QVERIFY(ports);
+        for (const auto& [list, label] :
+             {std::pair{"OutputList", back.Label()}, std::pair{"InputList", in.Label()}}) {
+            const QList<QListWidgetItem*> chosen =
+                Control<QListWidget>(ports, list)->selectedItems();
+            QCOMPARE(chosen.size(), 1);
+            QCOMPARE(chosen[0]->text(), label);
+        }
+        PressIn(ports, Qt::Key_Escape);
+        QTRY_VERIFY(!Shown("MidiPortsForm"));
+
+        // A run without the interface: only one other port, which is not taken instead.
+        StopEditor();
+        StartEditor(true);
+        midi = InstallFakeMidi();
+        midi->destinations = {Jack("synth:in")};
+        midi->sources = {Jack("synth:out")};
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QTest::qWait(100);
+        QVERIFY(midi->pieces.isEmpty());
+        if (auto* offered = Shown<TMidiPortsForm>("MidiPortsForm")) {
+            // Offered to choose another: sending needs a port that is there.
+            QVERIFY(!Control<QPushButton>(offered, "OKButton")->isEnabled());
+            PressIn(offered, Qt::Key_Escape);
+            QTRY_VERIFY(!Shown("MidiPortsForm"));
+        } else {
+            QCOMPARE(Errors().size(), 1);
+            QVERIFY2(Errors()[0].contains(out.Label()), qPrintable(Errors()[0]));
+        }
+        ActivateMainWindow();
+        Command("MidiPorts1")->trigger();
+        ports = Shown<TMidiPortsForm>("MidiPortsForm");
+        QVERIFY(ports);
+        auto* outputs = Control<QListWidget>(ports, "OutputList");
+        QCOMPARE(outputs->count(), 2);
+        QCOMPARE(outputs->item(0)->text(), QStringLiteral("JACK: synth:in"));
+        QCOMPARE(outputs->item(1)->text(), out.Label() + QStringLiteral(" (not there now)"));
+        QCOMPARE(outputs->selectedItems().size(), 1);
+        QCOMPARE(outputs->selectedItems()[0], outputs->item(1));
+        QCOMPARE(Control<QListWidget>(ports, "InputList")->selectedItems()[0]->text(),
+                 in.Label() + QStringLiteral(" (not there now)"));
+        // Closed with OK, the dialog keeps the choices: the run after finds them again.
+        QTest::mouseClick(Control<QPushButton>(ports, "OKButton"), Qt::LeftButton);
+        QTRY_VERIFY(!Shown("MidiPortsForm"));
+        QVERIFY(midi->pieces.isEmpty());
+        StopEditor();
+        StartEditor(true);
+        midi = InstallFakeMidi();
+        midi->destinations = {Jack("synth:in"), back};
+        QTest::keyClick(Form1, Qt::Key_F9);
+        QTRY_COMPARE(midi->SentBytes().size(), qsizetype(91));
+        QCOMPARE(midi->openDestination->name, out.name);
+    }
+
     void cancellingThePortsDialogSendsNothing() {
         FakeMidiTransport* midi = InstallFakeMidi();
         midi->destinations = {Jack("a:in"), Jack("b:in")};

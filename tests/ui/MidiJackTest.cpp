@@ -158,6 +158,47 @@ class MidiJackTest : public QObject {
         transport.CloseSource();
     }
 
+    // A port with an alias is listed by it, beside its own name, and found by it: the
+    // alias names the hardware a system port stands for. A port without one keeps its name.
+    void aPortWithAnAliasIsListedAndFoundByIt() {
+        JackPeer peer("quelm-test-aliased");
+        QVERIFY(peer.Ready());
+        QVERIFY(peer.Alias("out", "alsa_pcm:UM-ONE/midi_capture_1"));
+        SystemMidiTransport transport;
+        const QList<MidiPort> sources = transport.Sources();
+        const QList<MidiPort> destinations = transport.Destinations();
+        const auto named = [](const QList<MidiPort>& ports, const QString& name) {
+            for (const MidiPort& port : ports)
+                if (port.name == name)
+                    return port;
+            return MidiPort{};
+        };
+        const MidiPort aliased = named(sources, QStringLiteral("alsa_pcm:UM-ONE/midi_capture_1"));
+        QCOMPARE(aliased.Label(),
+                 QStringLiteral("JACK: alsa_pcm:UM-ONE/midi_capture_1 (quelm-test-aliased:out)"));
+        QVERIFY(named(sources, QStringLiteral("quelm-test-aliased:out")).name.isEmpty());
+        const MidiPort plain = named(destinations, QStringLiteral("quelm-test-aliased:in"));
+        QCOMPARE(plain.Label(), QStringLiteral("JACK: quelm-test-aliased:in"));
+
+        QSignalSpy received(&transport, &MidiTransport::Received);
+        transport.OpenSource(aliased);
+        peer.Send({0xF0, 0x43, 0x10, 0xF7});
+        QTRY_VERIFY(!received.isEmpty());
+        QCOMPARE(received[0][0].toByteArray(), QByteArray("\xF0\x43\x10\xF7", 4));
+        transport.CloseSource();
+
+        // The same with a destination found by its alias.
+        QVERIFY(peer.Alias("in", "alsa_pcm:UM-ONE/midi_playback_1"));
+        const MidiPort out =
+            named(transport.Destinations(), QStringLiteral("alsa_pcm:UM-ONE/midi_playback_1"));
+        QVERIFY(!out.name.isEmpty());
+        transport.OpenDestination(out);
+        const uint8_t message[] = {0xF0, 0x00, 0x00, 0x07, 0xF7};
+        transport.Send(message, sizeof message);
+        QTRY_COMPARE(peer.Received().size(), size_t{1});
+        QVERIFY(peer.Received()[0].bytes == std::vector<uint8_t>(message, message + 5));
+    }
+
     void aMissingPortIsNamed() {
         SystemMidiTransport transport;
         QVERIFY(transport.HasMidiSystem());

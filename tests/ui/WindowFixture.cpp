@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,11 +46,20 @@ FakeMidiTransport* InstallFakeMidi() {
     return NextMidi().get();
 }
 
-void StartEditor() {
-    // What the editor keeps in its data folder (the history of patch sets) goes to a folder
-    // of this test process, never to the user's.
+void StartEditor(bool keepSettings) {
+    // What the editor keeps in its data folder (the history of patch sets) and its settings
+    // go to folders of this test process, never to the user's.
     static QTemporaryDir dataFolder;
     qputenv("XDG_DATA_HOME", dataFolder.path().toLocal8Bit());
+    static QTemporaryDir settingsFolder;
+    static const bool placed = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+        return true;
+    }();
+    Q_UNUSED(placed);
+    if (!keepSettings)
+        QSettings(QStringLiteral("quelm-editor"), QStringLiteral("quelm-editor")).clear();
     for (Patch& p : Patches) {
         p = Patch();
         // Block assignment keeps the spare bits of byte 13: clear them for a fresh start.

@@ -22,7 +22,9 @@ class RadioGroup;
 namespace Fixture {
 
 // Empties the patch set and the clipboard, creates the windows and shows the main window.
-void StartEditor();
+// The editor's settings live in a folder of the test's own, never the user's, and are
+// emptied unless kept, as for a later run of the editor.
+void StartEditor(bool keepSettings = false);
 void StopEditor();
 
 // Messages that would have been shown in the error box since StartEditor.
