@@ -695,7 +695,12 @@ class MidiCommandsTest : public QObject {
                                                 "back."));
         QTRY_COMPARE(QApplication::focusWidget(),
                      static_cast<QWidget*>(Control<QListWidget>(dialog, list)));
-        PressIn(dialog, Qt::Key_Return); // the only port is selected
+        // The port that went stays chosen, marked so, below the one that is there: nothing
+        // else is chosen in its place until the user does.
+        auto* items = Control<QListWidget>(dialog, list);
+        QCOMPARE(items->currentItem()->text(), first.Label() + QStringLiteral(" (not there now)"));
+        QTest::keyClick(items, Qt::Key_Home);
+        PressIn(dialog, Qt::Key_Return);
         QTRY_COMPARE(opened(), std::optional<MidiPort>(second));
         if (sending)
             QTRY_COMPARE(midi->SentBytes().size(), qsizetype(2 * 91));
