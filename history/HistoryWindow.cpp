@@ -34,7 +34,7 @@
 // Only the label can be edited; it is stored as soon as it is typed.
 class HistoryModel : public QAbstractTableModel {
   public:
-    enum Column { When, What, Where, SetName, Patches, Label, ColumnCount };
+    enum Column { When, What, Where, SetName, Held, Label, ColumnCount };
 
     HistoryModel(PatchHistory* history, QObject* parent)
         : QAbstractTableModel(parent), history_(history) {}
@@ -80,7 +80,7 @@ class HistoryModel : public QAbstractTableModel {
             return QDir::toNativeSeparators(entry.where);
         case SetName:
             return entry.setName;
-        case Patches:
+        case Held:
             return entry.patchCount == 1 ? QStringLiteral("1 patch")
                                          : QStringLiteral("%1 patches").arg(entry.patchCount);
         case Label:
@@ -202,7 +202,7 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
     table_->setColumnWidth(HistoryModel::What, width("Received"));
     table_->setColumnWidth(HistoryModel::Where, width("/home/someone/music/patches/xxxxxxx"));
     table_->setColumnWidth(HistoryModel::SetName, width("studio-set-xx.syx"));
-    table_->setColumnWidth(HistoryModel::Patches, width("50 patches"));
+    table_->setColumnWidth(HistoryModel::Held, width("50 patches"));
     table_->horizontalHeader()->setStretchLastSection(true);
 
     count_->setObjectName(QStringLiteral("HistoryCount"));
