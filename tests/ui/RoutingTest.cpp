@@ -88,6 +88,9 @@ QString Difference(const QImage& shown, const QImage& fresh) {
 class RoutingTest : public QObject {
     Q_OBJECT
   private slots:
+    // A text caret that blinks would differ between the screen and a fresh paint taken a
+    // moment later; shown steadily, it is the same in both.
+    void initTestCase() { QApplication::setCursorFlashTime(0); }
     void init() { StartEditor(); }
     void cleanup() { StopEditor(); }
 
