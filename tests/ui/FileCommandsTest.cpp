@@ -1,5 +1,6 @@
 // Open, Save All Patches and Save Current Patch with real files in a temporary folder.
 
+#include "FileBytes.h"
 #include "WindowFixture.h"
 #include "files/SysExImage.h"
 #include "testsupport/FullPatchSet.h"
@@ -106,34 +107,6 @@ class LockedFolder {
     QByteArray folder_;
     std::unique_ptr<Unprivileged> user_;
 };
-
-// A file named by bytes that need not be UTF-8, read and written with the system's calls.
-QByteArray ReadBytesAt(const QByteArray& name) {
-    QFile file;
-    const int fd = ::open(name.constData(), O_RDONLY);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return {};
-    return file.readAll();
-}
-bool WriteBytesAt(const QByteArray& name, const QByteArray& bytes) {
-    QFile file;
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    return fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
-           file.write(bytes) == bytes.size();
-}
-
-// The names in a folder, as bytes.
-QList<QByteArray> EntriesOf(const QByteArray& folder) {
-    QList<QByteArray> names;
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names << QByteArray(entry->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 } // namespace
 
