@@ -138,14 +138,7 @@ class PatchHistory::Connection {
             Fail(db.lastError());
         // Read before anything is written, so that a file this editor cannot use (damaged,
         // or from a newer editor) stays exactly as it is.
-        const int version = Value(QStringLiteral("PRAGMA user_version")).toInt();
-        if (version > kSchemaVersion)
-            throw HistoryFailure(
-                QStringLiteral("the database was written by a newer version of the editor "
-                               "(layout %1; this one knows up to %2)")
-                    .arg(version)
-                    .arg(kSchemaVersion)
-                    .toStdString());
+        KnownVersion();
         // Readers and one writer at a time, from any number of editors; a commit is in the
         // write-ahead log before it returns, so a killed editor loses nothing it committed.
         const QVariant mode = Value(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -199,6 +192,19 @@ class PatchHistory::Connection {
         return query.next() ? query.value(0) : QVariant();
     }
 
+    // The database's layout version, refused when a newer editor wrote it.
+    int KnownVersion() const {
+        const int version = Value(QStringLiteral("PRAGMA user_version")).toInt();
+        if (version > kSchemaVersion)
+            throw HistoryFailure(
+                QStringLiteral("the database was written by a newer version of the editor "
+                               "(layout %1; this one knows up to %2)")
+                    .arg(version)
+                    .arg(kSchemaVersion)
+                    .toStdString());
+        return version;
+    }
+
     // Runs the work in one transaction that takes the write lock at once, so that two editors
     // never both read and then both try to write.
     template <typename F> void Write(F&& work) {
@@ -222,14 +228,7 @@ class PatchHistory::Connection {
             return;
         Write([&] {
             // Another editor may have moved it on while this one waited for the lock.
-            version = Value(QStringLiteral("PRAGMA user_version")).toInt();
-            if (version > kSchemaVersion)
-                throw HistoryFailure(
-                    QStringLiteral("the database was written by a newer version of the editor "
-                                   "(layout %1; this one knows up to %2)")
-                        .arg(version)
-                        .arg(kSchemaVersion)
-                        .toStdString());
+            version = KnownVersion();
             if (version < 1)
                 CreateVersion1();
             if (version < 2)
