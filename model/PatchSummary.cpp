@@ -48,13 +48,16 @@ std::string RoutingShortForm(const Patch& patch) {
     return text;
 }
 
+std::string OutputSourceInWords(int outputIndex, const OutputSource& source) {
+    return "output " + OutputPortName(outputIndex) + " from input " + InputPortName(source.input) +
+           (source.byDefault ? " (default)" : "");
+}
+
 std::string RoutingInWords(const Patch& patch) {
     const auto sources = OutputSources(patch);
     std::vector<std::string> parts;
     for (int o = 0; o < kOutputPortCount; ++o) {
-        const OutputSource source = sources[static_cast<size_t>(o)];
-        parts.push_back("output " + OutputPortName(o) + " from input " +
-                        InputPortName(source.input) + (source.byDefault ? " (default)" : ""));
+        parts.push_back(OutputSourceInWords(o, sources[static_cast<size_t>(o)]));
     }
     return Join(parts, ", ");
 }
@@ -62,13 +65,19 @@ std::string RoutingInWords(const Patch& patch) {
 std::vector<std::string> ChainEntryTexts(const Patch& patch) {
     std::vector<std::string> texts;
     for (int i = 0; i < kChainEntryCount; ++i) {
-        const int32_t output = patch.chainOutput[static_cast<size_t>(i)];
-        if (output < 0 || output >= kChainEntryCount)
-            continue; // not in use
-        texts.push_back(OutputPortName(output) + ": " + patch.chainPatch[static_cast<size_t>(i)] +
-                        " ch " + patch.chainChan[static_cast<size_t>(i)]);
+        std::string text = ChainEntryText(patch, i);
+        if (!text.empty())
+            texts.push_back(std::move(text));
     }
     return texts;
+}
+
+std::string ChainEntryText(const Patch& patch, int entry) {
+    const auto i = static_cast<size_t>(entry);
+    const int32_t output = patch.chainOutput[i];
+    if (output < 0 || output >= kChainEntryCount)
+        return {}; // not in use
+    return OutputPortName(output) + ": " + patch.chainPatch[i] + " ch " + patch.chainChan[i];
 }
 
 bool ProcessorInUse(const ProcessorBlock& block) {
@@ -82,16 +91,21 @@ bool ProcessorInUse(const ProcessorBlock& block) {
     return false;
 }
 
-std::vector<std::string> ProcessorSummary(const ProcessorBlock& b) {
-    std::vector<std::string> phrases;
-    phrases.push_back(b.processingChannel() == 16 ? "Omni"
-                                                  : "Channel " + Channel(b.processingChannel()));
-    if (b.shiftOn()) {
-        phrases.push_back(b.shiftReassign() ? "Shift from " + Channel(b.shiftFrom()) + " to " +
-                                                  Channel(b.shiftTo())
-                                            : "Shift by " + Channel(b.shiftFrom()));
-    }
-    if (b.delayRepeats() > 0) {
+std::string ProcessorPhrase(const ProcessorBlock& b, ProcessorPart part, bool evenIfOff) {
+    const std::string off = evenIfOff ? " (off)" : "";
+    switch (part) {
+    case ProcessorPart::Channel:
+        return b.processingChannel() == 16 ? "Omni" : "Channel " + Channel(b.processingChannel());
+    case ProcessorPart::Shift:
+        if (!b.shiftOn() && !evenIfOff)
+            return {};
+        return (b.shiftReassign()
+                    ? "Shift from " + Channel(b.shiftFrom()) + " to " + Channel(b.shiftTo())
+                    : "Shift by " + Channel(b.shiftFrom())) +
+               (b.shiftOn() ? "" : off);
+    case ProcessorPart::Delay: {
+        if (b.delayRepeats() == 0 && !evenIfOff)
+            return {};
         std::string delay = "Delay " + std::to_string(b.delayRepeats()) +
                             (b.delayRepeats() == 1 ? " repeat, " : " repeats, ");
         if (b.delayNoteTempo())
@@ -102,44 +116,67 @@ std::vector<std::string> ProcessorSummary(const ProcessorBlock& b) {
             delay += std::to_string(b.delayTime()) + " ms";
         if (b.altEchoOn())
             delay += ", echo on channel " + Channel(b.altEchoChannel());
-        if (b.velocityOffset() != 0)
+        else if (evenIfOff)
+            delay += ", echo on channel " + Channel(b.altEchoChannel()) + off;
+        if (b.velocityOffset() != 0 || evenIfOff)
             delay += ", velocity " + Signed(b.velocityOffset());
-        phrases.push_back(delay);
+        return delay;
     }
-    static const char* const kFilterNames[] = {"Note On/Off",     "Aftertouch", "Control Change",
-                                               "Program Change",  "PitchBend",  "System Exclusive",
-                                               "System Real-Time"};
-    std::vector<std::string> filters;
-    for (int f = ProcessorBlock::NoteOnOff; f <= ProcessorBlock::SysRealTime; ++f) {
-        if (b.filter(static_cast<ProcessorBlock::Filter>(f)))
-            filters.push_back(kFilterNames[f]);
+    case ProcessorPart::Filters: {
+        static const char* const kFilterNames[] = {
+            "Note On/Off", "Aftertouch",       "Control Change",  "Program Change",
+            "PitchBend",   "System Exclusive", "System Real-Time"};
+        std::vector<std::string> filters;
+        for (int f = ProcessorBlock::NoteOnOff; f <= ProcessorBlock::SysRealTime; ++f) {
+            if (b.filter(static_cast<ProcessorBlock::Filter>(f)))
+                filters.push_back(kFilterNames[f]);
+        }
+        if (filters.empty())
+            return evenIfOff ? "Filters out nothing" : "";
+        return "Filters out " + Join(filters, ", ");
     }
-    if (!filters.empty())
-        phrases.push_back("Filters out " + Join(filters, ", "));
-    if (b.crossoverOn())
-        phrases.push_back("Crossover at velocity " + std::to_string(b.crossoverThreshold()) +
-                          " to channel " + Channel(b.crossoverChannel()));
-    if (b.companderOn()) {
+    case ProcessorPart::Crossover:
+        if (!b.crossoverOn() && !evenIfOff)
+            return {};
+        return "Crossover at velocity " + std::to_string(b.crossoverThreshold()) + " to channel " +
+               Channel(b.crossoverChannel()) + (b.crossoverOn() ? "" : off);
+    case ProcessorPart::Compander: {
+        if (!b.companderOn() && !evenIfOff)
+            return {};
         // A step the device gives no ratio is named by its number, as the byte holds it.
         const std::string ratio = RatioText(b.companderRatio());
-        phrases.push_back(
-            "Compander " +
-            (ratio.empty() ? "ratio step " + std::to_string(b.companderRatio()) : ratio) +
-            " level " + std::to_string(b.companderLevel()));
+        return "Compander " +
+               (ratio.empty() ? "ratio step " + std::to_string(b.companderRatio()) : ratio) +
+               " level " + std::to_string(b.companderLevel()) + (b.companderOn() ? "" : off);
     }
-    if (b.transpose() != 0)
-        phrases.push_back("Transpose " + Signed(b.transpose()));
-    bool splits = false;
-    for (int i = 0; i < 4; ++i)
-        splits = splits || b.splitNote(i) != 0 || b.splitChannel(i) != 0;
-    if (splits) {
+    case ProcessorPart::Transpose:
+        if (b.transpose() == 0 && !evenIfOff)
+            return {};
+        return "Transpose " + Signed(b.transpose());
+    case ProcessorPart::Splits: {
+        bool splits = false;
+        for (int i = 0; i < 4; ++i)
+            splits = splits || b.splitNote(i) != 0 || b.splitChannel(i) != 0;
+        if (!splits && !evenIfOff)
+            return {};
         std::string text = "Splits";
         for (int i = 0; i < 3; ++i)
             text += " " + NoteName(b.splitNote(i));
         text += ", channels";
         for (int i = 0; i < 4; ++i)
             text += " " + Channel(b.splitChannel(i));
-        phrases.push_back(text);
+        return text;
+    }
+    }
+    return {};
+}
+
+std::vector<std::string> ProcessorSummary(const ProcessorBlock& b) {
+    std::vector<std::string> phrases;
+    for (ProcessorPart part : kProcessorParts) {
+        std::string phrase = ProcessorPhrase(b, part);
+        if (!phrase.empty())
+            phrases.push_back(std::move(phrase));
     }
     return phrases;
 }

@@ -29,12 +29,17 @@ std::array<OutputSource, kOutputPortCount> OutputSources(const Patch& patch);
 // Every output with the input that feeds it, the device's default marked with "*":
 // "1:3  2:1* ... A:M  B:1*". Each entry takes the same width, so rows line up.
 std::string RoutingShortForm(const Patch& patch);
-// The same in words, for screen readers and tooltips: "output 1 from input 3, output 2
+// One output's source in words: "output 2 from input 1 (default)".
+std::string OutputSourceInWords(int outputIndex, const OutputSource& source);
+// The same for every output, for screen readers and tooltips: "output 1 from input 3, output 2
 // from input 1 (default), ...".
 std::string RoutingInWords(const Patch& patch);
 
 // The entries in use, in entry order, as "output: patch ch channel" ("4: 12 ch 3").
 std::vector<std::string> ChainEntryTexts(const Patch& patch);
+
+// One entry as "output: patch ch channel", empty when the entry is not in use.
+std::string ChainEntryText(const Patch& patch, int entry);
 
 // True when the block differs from the empty block in any setting (the three bits of
 // byte 13 that hold none are not a setting).
@@ -43,6 +48,28 @@ bool ProcessorInUse(const ProcessorBlock& block);
 // The block's settings in a few phrases: the channel always, then only what is switched
 // on or moved from its resting value ("Channel 3", "Delay 2 repeats, 250 ms", ...).
 std::vector<std::string> ProcessorSummary(const ProcessorBlock& block);
+
+// The parts of a block the summary names, in its order; each part is one phrase.
+enum class ProcessorPart {
+    Channel,
+    Shift,
+    Delay,
+    Filters,
+    Crossover,
+    Compander,
+    Transpose,
+    Splits
+};
+constexpr ProcessorPart kProcessorParts[] = {ProcessorPart::Channel,   ProcessorPart::Shift,
+                                             ProcessorPart::Delay,     ProcessorPart::Filters,
+                                             ProcessorPart::Crossover, ProcessorPart::Compander,
+                                             ProcessorPart::Transpose, ProcessorPart::Splits};
+// The part's phrase in the summary, empty when the part is switched off or at rest. With
+// evenIfOff the phrase is made from the part's settings all the same, everything the part
+// keeps spelled out and "(off)" after what is switched off: "Shift by 3 (off)", "Transpose
+// 0", "Filters out nothing".
+std::string ProcessorPhrase(const ProcessorBlock& block, ProcessorPart part,
+                            bool evenIfOff = false);
 
 // Joins texts with the separator.
 std::string Join(const std::vector<std::string>& texts, const std::string& separator);
