@@ -24,6 +24,7 @@ class QPushButton;
 class QScrollBar;
 class ClientArea;
 class HistoryWindow;
+class CompareWindow;
 class PatchListWindow;
 class RadioGroup;
 class StringGrid;
@@ -82,6 +83,10 @@ class TForm1 : public QMainWindow {
     // Puts an image another window hands over (a history entry) into the set the same way,
     // as one undo step named stepText, with what was typed stored first as Open does.
     void OpenImage(const SysExImage& image, const QString& stepText);
+    // Puts the patches of from at the given indexes into the set, as one undoable step named
+    // stepText, and shows the result.
+    void TakePatches(const PatchSet& from, const std::vector<int>& patchIndexes,
+                     const QString& stepText);
     // The processor editor's Save & Close, into the patch it was handed.
     void StoreProcessorBlock(int patchIndex, int processorNumber, const ProcessorBlock& block);
 
@@ -100,6 +105,8 @@ class TForm1 : public QMainWindow {
     void Copy1Click();
     void Cut1Click();
     void Paste1Click();
+    // The compare window, made at its first showing (view/CompareWindow.cpp).
+    void Compare1Click();
     // The patch list window, made at its first showing.
     void PatchList1Click();
     // The history window, made at its first showing; the history is read then, not before.
@@ -111,6 +118,8 @@ class TForm1 : public QMainWindow {
     void SendAllPatches1Click();
     void GetCurrentPatch1Click();
     void GetAllPatches1Click();
+    // Waits for the patch bay's dump and compares it with the patches last sent.
+    void Verify1Click();
     void HelpClick();
     void AboutClick();
     void EditProcButtonAClick();
@@ -241,6 +250,7 @@ class TForm1 : public QMainWindow {
     QPushButton* EditProcButtonB = nullptr;
     PatchListWindow* patchList_ = nullptr;
     HistoryWindow* history_ = nullptr;
+    CompareWindow* compare_ = nullptr;
 
     // The declared commands' actions, in table order; Undo and Redo also by name, whose
     // captions say what they would undo or redo.

@@ -227,6 +227,8 @@ void MidiSession::StartSending(const Bytes& image, const QString& what) {
         Passage::Sent,
         QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())),
         output_->Label(), QFileInfo(form_->setFile()).fileName());
+    if (image.size() == kAllPatchesImageSize)
+        lastSentAll_ = SentDump{image, output_->Label(), QDateTime::currentDateTime()};
     pacer_.SetPieceSize(transport_->PieceSize());
     pacer_.Start(image, clock_.NowMicros());
     sendingWhat_ = what;
@@ -406,10 +408,27 @@ void MidiSession::GetDump(DumpKind kind) {
         wait_->activateWindow();
         return;
     }
+    into_ = nullptr;
     if (input_)
         StartWaiting(kind);
     else
         AskForPorts(TMidiPortsForm::Need::Input, [this, kind] { StartWaiting(kind); });
+}
+
+void MidiSession::GetDumpInto(const QString& purpose, Delivery deliver) {
+    if (!MidiSystemOrNotice(input_))
+        return;
+    if (wait_) {
+        wait_->raise();
+        wait_->activateWindow();
+        return;
+    }
+    into_ = std::move(deliver);
+    intoPurpose_ = purpose;
+    if (input_)
+        StartWaiting(DumpKind::AllPatches);
+    else
+        AskForPorts(TMidiPortsForm::Need::Input, [this] { StartWaiting(DumpKind::AllPatches); });
 }
 
 void MidiSession::StartWaiting(DumpKind kind) {
@@ -431,7 +450,9 @@ void MidiSession::StartWaiting(DumpKind kind) {
         NewDialog(form_, "DumpWaitForm", QStringLiteral("Waiting for a dump from the patch bay"));
     auto* layout = new QVBoxLayout(wait_);
     const QString what =
-        kind == DumpKind::OnePatch
+        into_
+            ? QStringLiteral("Start the dump of all patches on the patch bay now. ") + intoPurpose_
+        : kind == DumpKind::OnePatch
             ? QStringLiteral("Start the dump of one patch on the patch bay now. It will replace "
                              "patch %1 here.")
                   .arg(form_->currentPatch() + 1)
@@ -563,10 +584,17 @@ void MidiSession::Decide() {
                 continue; // to the one that came meanwhile, if one did
             }
         }
+        const Delivery deliver = std::exchange(into_, nullptr);
+        const QString source = input_->Label();
         EndWait();
-        log_.Note(input_->Label(), QStringLiteral("dump loaded"));
-        form_->LoadSysExImage(image);
-        PatchHistory::Instance()->Record(Passage::Received, DumpBytes(image), input_->Label());
+        log_.Note(source,
+                  deliver ? QStringLiteral("dump compared") : QStringLiteral("dump loaded"));
+        if (deliver)
+            deliver(image, source);
+        else
+            form_->LoadSysExImage(image);
+        // What the patch bay held is kept whether it was loaded or only compared.
+        PatchHistory::Instance()->Record(Passage::Received, DumpBytes(image), source);
         return;
     }
 }

@@ -10,6 +10,7 @@
 #include "midi/MidiTransport.h"
 #include "midi/Pacer.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -43,6 +44,18 @@ class MidiSession : public QObject {
     void SendDump(const Bytes& image, int firstPatchNumber, const QString& what);
     // Waits for a dump of the given kind from the chosen source.
     void GetDump(DumpKind kind);
+    // Waits for a dump of all patches as GetDump does, but hands it to deliver, with the
+    // source's name, instead of loading it into the set. The purpose tells the user what
+    // becomes of it.
+    using Delivery = std::function<void(const SysExImage& image, const QString& source)>;
+    void GetDumpInto(const QString& purpose, Delivery deliver);
+    // The last dump of all patches sent in this run: its bytes, where to and when.
+    struct SentDump {
+        Bytes image;
+        QString to;
+        QDateTime at;
+    };
+    const std::optional<SentDump>& LastSentAll() const { return lastSentAll_; }
     // A dump is on its way out: being handed over, or its wire time not yet passed.
     bool Sending() const { return sending_; }
 
@@ -151,4 +164,8 @@ class MidiSession : public QObject {
     QMetaObject::Connection receiving_;
     const char* shortName_ = nullptr;
     QString shortMeaning_;
+    // Where a dump goes instead of the set, and what the wait tells about it.
+    Delivery into_;
+    QString intoPurpose_;
+    std::optional<SentDump> lastSentAll_;
 };

@@ -1,0 +1,326 @@
+// Compare: this set beside a file, the patch bay's dump, or what was sent, patch by patch;
+// taking patches from the other side as one undo step; Verify Sent Patches.
+
+#include "WindowFixture.h"
+#include "files/SysExImage.h"
+#include "midi/MidiPortsForm.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+#include "view/CompareWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+using namespace Fixture;
+
+namespace {
+
+MidiPort Jack(const char* name) {
+    return {MidiPort::System::Jack, QString::fromLatin1(name)};
+}
+
+QByteArray ToBytes(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+template <typename T = QDialog> T* Shown(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return qobject_cast<T*>(w);
+    return nullptr;
+}
+
+void PressIn(QWidget* window, Qt::Key key) {
+    if (!window)
+        qFatal("no window to press a key in");
+    QWidget* control = window->focusWidget();
+    QTest::keyClick(control ? control : window, key);
+}
+
+// A set whose patches are all named, so that a patch taken from it can be told apart.
+PatchSet Named(const char* prefix) {
+    PatchSet set;
+    for (int p = 0; p < kPatchCount; ++p)
+        set[size_t(p)].patchName = prefix + std::to_string(p + 1);
+    return set;
+}
+
+CompareWindow* OpenCompare() {
+    Command("Compare1")->trigger();
+    auto* window = Shown<CompareWindow>("CompareWindow");
+    if (!window)
+        qFatal("no compare window");
+    return window;
+}
+
+QTreeWidget* List(CompareWindow* window) {
+    return Control<QTreeWidget>(window, "CompareList");
+}
+QTableWidget* Details(CompareWindow* window) {
+    return Control<QTableWidget>(window, "CompareDetails");
+}
+QString Summary(CompareWindow* window) {
+    return Control<QLabel>(window, "CompareSummary")->text();
+}
+
+// The rows of the details table, each as "what | ours | theirs".
+QStringList DetailRows(CompareWindow* window) {
+    QStringList rows;
+    QTableWidget* table = Details(window);
+    for (int r = 0; r < table->rowCount(); ++r)
+        rows << table->item(r, 0)->text() + " | " + table->item(r, 1)->text() + " | " +
+                    table->item(r, 2)->text();
+    return rows;
+}
+
+} // namespace
+
+class CompareTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { StartEditor(); }
+    void cleanup() { StopEditor(); }
+
+    // The file's set beside this one: the list says same or what differs for each of the
+    // 50, and the keys walk it, showing each patch's differences side by side.
+    void aFileIsComparedPatchByPatchFromTheKeyboard() {
+        Patches = Named("P");
+        Form1->ShowCurrentPatch();
+        PatchSet other = Patches;
+        other[2].patchName = "OTHER";
+        Fixture::Connect(other[3], 4, 2);
+        other[3].procB.setTranspose(5);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("other.syx"));
+        WriteAll(path, ToBytes(BuildAllPatchesImage(other)));
+
+        CompareWindow* window = OpenCompare();
+        QVERIFY(!window->comparing());
+        FileDialog::SetNextFileName(path);
+        QTest::mouseClick(Control<QPushButton>(window, "CompareFileButton"), Qt::LeftButton);
+        QVERIFY(Errors().isEmpty());
+        QCOMPARE(Summary(window),
+                 QStringLiteral("This set compared with other.syx: 2 patches of the 50 differ."));
+        QTreeWidget* list = List(window);
+        QCOMPARE(list->topLevelItemCount(), kPatchCount);
+        QCOMPARE(list->headerItem()->text(2), QStringLiteral("other.syx"));
+        for (int p = 0; p < kPatchCount; ++p) {
+            const QString result = list->topLevelItem(p)->text(3);
+            QCOMPARE(result, p == 2   ? QStringLiteral("differs: Name")
+                             : p == 3 ? QStringLiteral("differs: Routing, Processor B")
+                                      : QStringLiteral("same"));
+        }
+        QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("P3"));
+        QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("OTHER"));
+
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(DetailRows(window), QStringList{QStringLiteral("Name | P3 | OTHER")});
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(DetailRows(window),
+                 (QStringList{QStringLiteral("Routing | output 3 from input 1 (default) | output "
+                                             "3 from input 5"),
+                              QStringLiteral("Processor B | Transpose 0 | Transpose +5")}));
+        QCOMPARE(Details(window)->accessibleName(), QStringLiteral("Differences in patch 4"));
+        QCOMPARE(Details(window)->horizontalHeaderItem(2)->text(), QStringLiteral("other.syx"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(Details(window)->rowCount(), 0);
+        QVERIFY(Control<QLabel>(window, "DetailsLabel")
+                    ->text()
+                    .endsWith(QStringLiteral("Patch 5 is the same on both sides.")));
+        QVERIFY(!list->accessibleName().isEmpty());
+
+        // A change of the set in the main window is compared at once.
+        Form1->GoToPatch(2);
+        NameBox()->setFocus();
+        NameBox()->selectAll();
+        QTest::keyClicks(NameBox(), QStringLiteral("OTHER"));
+        Command("Copy1")->trigger(); // a command stores what was typed
+        QCOMPARE(Summary(window),
+                 QStringLiteral("This set compared with other.syx: 1 patch of the 50 differs."));
+        QCOMPARE(list->topLevelItem(2)->text(3), QStringLiteral("same"));
+    }
+
+    // Selected patches, or all that differ, come from the other side as one step of Undo;
+    // undone, the set is as it was.
+    void takingFromTheOtherSideIsOneUndoStep_data() {
+        QTest::addColumn<QList<int>>("select");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QList<int>>("taken");
+        QTest::addColumn<QString>("undoText");
+        QTest::newRow("one selected") << QList<int>{5} << false << QList<int>{5}
+                                      << QStringLiteral("&Undo Take Patch 6 from other.syx");
+        QTest::newRow("same ones selected are left")
+            << QList<int>{0, 5, 7, 49} << false << QList<int>{5, 49}
+            << QStringLiteral("&Undo Take 2 patches from other.syx");
+        QTest::newRow("all differing") << QList<int>{} << true << QList<int>{5, 20, 49}
+                                       << QStringLiteral("&Undo Take 3 patches from other.syx");
+    }
+    void takingFromTheOtherSideIsOneUndoStep() {
+        QFETCH(QList<int>, select);
+        QFETCH(bool, all);
+        QFETCH(QList<int>, taken);
+        QFETCH(QString, undoText);
+        Patches = Named("P");
+        Form1->ShowCurrentPatch();
+        const PatchSet before = Patches;
+        PatchSet other = Named("P");
+        for (int p : {5, 20, 49})
+            other[size_t(p)].patchName = "NEW" + std::to_string(p + 1);
+        other[20].procA.setProcessingChannel(4);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("other.syx"));
+        WriteAll(path, ToBytes(BuildAllPatchesImage(other)));
+        CompareWindow* window = OpenCompare();
+        FileDialog::SetNextFileName(path);
+        window->ChooseFile();
+
+        QTreeWidget* list = List(window);
+        list->clearSelection();
+        for (int p : select)
+            list->topLevelItem(p)->setSelected(true);
+        auto* button = Control<QPushButton>(window, all ? "TakeAllButton" : "TakeSelectedButton");
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(Errors().isEmpty());
+        for (int p = 0; p < kPatchCount; ++p) {
+            const Patch& expected = taken.contains(p) ? other[size_t(p)] : before[size_t(p)];
+            QVERIFY2(PatchDifferences(Patches[size_t(p)], expected).empty(),
+                     qPrintable(QString::number(p + 1)));
+        }
+        QCOMPARE(Command("Undo1")->text(), undoText);
+        QCOMPARE(window->differences()[5].empty(), taken.contains(5));
+        Command("Undo1")->trigger();
+        QVERIFY(Patches == before);
+        QVERIFY(!Form1->undoStack()->canUndo()); // one step took all of it back
+        QCOMPARE(DifferingPatchCount(window->differences()), 3);
+    }
+
+    // Files the comparison cannot read say why, and what was compared before stays.
+    void aFileThatIsNotASetSaysWhy() {
+        QTemporaryDir folder;
+        const QString one = folder.filePath(QStringLiteral("one.syx"));
+        WriteAll(one, ToBytes(BuildSinglePatchImage(Patch())));
+        const QString junk = folder.filePath(QStringLiteral("junk.syx"));
+        WriteAll(junk, QByteArray(100, 'x'));
+        CompareWindow* window = OpenCompare();
+        const struct {
+            QString path;
+            const char* says;
+        } cases[] = {{one, "holds one patch"}, {junk, "junk.syx"}};
+        for (const auto& c : cases) {
+            Errors().clear();
+            FileDialog::SetNextFileName(c.path);
+            QTest::mouseClick(Control<QPushButton>(window, "CompareFileButton"), Qt::LeftButton);
+            QCOMPARE(Errors().size(), 1);
+            QVERIFY2(Errors().first().contains(QLatin1String(c.says)),
+                     qPrintable(Errors().first()));
+            QVERIFY(!window->comparing());
+        }
+    }
+
+    // The patch bay's dump is waited for as Get All Patches waits, but goes into the
+    // comparison: the set stays as it was.
+    void thePatchBaysDumpGoesIntoTheComparisonNotTheSet() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        Patches = Named("P");
+        Form1->ShowCurrentPatch();
+        const PatchSet before = Patches;
+        PatchSet device = Named("P");
+        device[9].patchName = "ON DEVICE";
+
+        CompareWindow* window = OpenCompare();
+        QTest::mouseClick(Control<QPushButton>(window, "ComparePatchBayButton"), Qt::LeftButton);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_VERIFY(Shown("DumpWaitForm"));
+        QVERIFY(Control<QLabel>(Shown("DumpWaitForm"), "WaitText")
+                    ->text()
+                    .contains(QStringLiteral("compared with this set; nothing here changes")));
+        midi->Deliver(ToBytes(BuildAllPatchesImage(device)));
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QVERIFY(Patches == before);
+        QCOMPARE(Summary(window), QStringLiteral("This set compared with the patch bay: 1 patch "
+                                                 "of the 50 differs."));
+        QCOMPARE(List(window)->topLevelItem(9)->text(3), QStringLiteral("differs: Name"));
+        QVERIFY(Control<QLabel>(window, "CompareNote")
+                    ->text()
+                    .contains(QStringLiteral("patchbay:out")));
+        QVERIFY(!Form1->undoStack()->canUndo());
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // After Send All Patches, Verify waits for the dump and compares it with what was sent,
+    // not with the set as it is now.
+    void verifyComparesTheDumpWithWhatWasSent() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        midi->destinations = {Jack("patchbay:in")};
+        Command("Verify1")->trigger();
+        QCOMPARE(Told().size(), 1);
+        QVERIFY(Told().first().startsWith(QStringLiteral("No patches were sent yet.")));
+
+        Patches = Named("S");
+        Form1->ShowCurrentPatch();
+        const PatchSet sent = Patches;
+        QTest::keyClick(Form1, Qt::Key_F10);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(midi->SentBytes().size(), qsizetype(kAllPatchesImageSize), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown("SendProgress"), 5000);
+        Patches[0].patchName = "EDITED AFTER";
+        Form1->ShowCurrentPatch();
+
+        PatchSet damaged = sent;
+        damaged[30].procB.setTranspose(3);
+        const struct {
+            PatchSet device;
+            int differing;
+        } cases[] = {{sent, 0}, {damaged, 1}};
+        for (const auto& c : cases) {
+            Told().clear();
+            ActivateMainWindow();
+            Command("Verify1")->trigger();
+            if (QDialog* ports = Shown("MidiPortsForm"))
+                PressIn(ports, Qt::Key_Return);
+            QTRY_VERIFY(Shown("DumpWaitForm"));
+            QVERIFY(Control<QLabel>(Shown("DumpWaitForm"), "WaitText")
+                        ->text()
+                        .contains(
+                            QStringLiteral("compared with the patches sent to JACK: patchbay:in")));
+            midi->Deliver(ToBytes(BuildAllPatchesImage(c.device)));
+            QTRY_VERIFY(!Shown("DumpWaitForm"));
+            if (c.differing == 0) {
+                QCOMPARE(Told(),
+                         QStringList{QStringLiteral("All 50 patches match what was sent.")});
+                continue;
+            }
+            QVERIFY(Told().isEmpty());
+            auto* window = Shown<CompareWindow>("CompareWindow");
+            QVERIFY(window);
+            QCOMPARE(DifferingPatchCount(window->differences()), 1);
+            QCOMPARE(List(window)->topLevelItem(30)->text(3),
+                     QStringLiteral("differs: Processor B"));
+            QVERIFY(List(window)->headerItem()->text(1).startsWith(QStringLiteral("Sent at ")));
+            QVERIFY(Control<QLabel>(window, "CompareNote")
+                        ->text()
+                        .contains(QStringLiteral("1 of the 50 patches do not match")));
+        }
+        QCOMPARE(Patches[0].patchName, std::string("EDITED AFTER"));
+        QVERIFY(Errors().isEmpty());
+    }
+};
+
+QTEST_MAIN(CompareTest)
+#include "CompareTest.moc"
