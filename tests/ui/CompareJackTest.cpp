@@ -114,11 +114,12 @@ class CompareJackTest : public QObject {
         changed[kAllPatchesImageSize - 2] =
             DumpChecksum(changed.data() + kSysExHeaderSize, kPatchCount * kRecordSize);
         bool first = true;
-        for (const std::vector<uint8_t>* answer : {&received, &changed}) {
+        for (const std::vector<uint8_t>* answer :
+             std::initializer_list<const std::vector<uint8_t>*>{&received, &changed}) {
             Told().clear();
             ActivateMainWindow();
             Command("Verify1")->trigger();
-            if (first)
+            if (Shown("MidiPortsForm"))
                 QVERIFY(Choose("InputList", QStringLiteral("JACK: quelm-compare-bay:out")));
             QTRY_VERIFY(Shown("DumpWaitForm"));
             bay.Send(*answer);
