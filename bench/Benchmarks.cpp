@@ -7,6 +7,8 @@
 #include "app/MainForm.h"
 #include "files/FileAccess.h"
 #include "files/SysExImage.h"
+#include "history/HistoryWindow.h"
+#include "history/PatchHistory.h"
 #include "midi/MidiPortsForm.h"
 #include "midi/MidiSession.h"
 #include "midi/MidiTransport.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +50,8 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -681,6 +686,171 @@ void WaitUnderJackFlood(benchmark::State& state) {
     });
 }
 
+// --- History: the History window on 10,000 entries, and a search by patch name ------------
+
+// Patch names as a studio's sets have them: words of the trade, often numbered.
+std::string PatchNameFor(std::mt19937& random) {
+    static const char* const words[] = {
+        "PIANO", "E PIANO", "STRINGS", "PAD",    "LEAD",  "BASS",   "DRUMS", "SPLIT",
+        "LAYER", "ORGAN",   "BRASS",   "CHOIR",  "KEYS",  "SYNTH",  "ARP",   "SEQ",
+        "GIG",   "LIVE",    "VERSE",   "CHORUS", "INTRO", "BRIDGE", "OUTRO", "REHEARSAL",
+        "DEMO",  "CLICK",   "MONO",    "DUO",    "TRIO",  "QUIET",  "SOLO",  "ENCORE"};
+    std::string name = words[random() % std::size(words)];
+    switch (random() % 4) {
+    case 0:
+        break;
+    case 1:
+        name += " " + std::to_string(1 + random() % 30);
+        break;
+    default: {
+        const std::string second = words[random() % std::size(words)];
+        if (name.size() + 1 + second.size() <= 10)
+            name += " " + second;
+        else
+            name += "-" + std::to_string(1 + random() % 9);
+    }
+    }
+    return name.substr(0, 10);
+}
+
+QByteArray BytesOf(const Bytes& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+}
+
+constexpr int kHistoryEntries = 10000;
+
+// A history of kHistoryEntries entries as years of use leave it, made through the history's
+// own recording: 40 sets worked on by turns, a third of the passages after an edit (new
+// contents: a few patches renamed, chain entries changed), the others opening, sending or
+// receiving what was there before (contents kept once), and one in ten a single patch. Made
+// once per run.
+QString HistoryDatabase() {
+    const QString path = scratch->filePath(QStringLiteral("history-10000.sqlite"));
+    if (QFileInfo::exists(path))
+        return path;
+    std::mt19937 random(25);
+    std::vector<PatchSet> sets;
+    for (int s = 0; s < 40; ++s) {
+        PatchSet set = SendablePatchSet();
+        for (Patch& patch : set)
+            patch.patchName = PatchNameFor(random);
+        sets.push_back(set);
+    }
+    PatchHistory history(path);
+    for (int n = 0; n < kHistoryEntries; ++n) {
+        const size_t s = random() % sets.size();
+        PatchSet& set = sets[s];
+        const QString file = QStringLiteral("set-%1.syx").arg(s + 1);
+        const QString where = QStringLiteral("/home/someone/music/patches/") + file;
+        const auto roll = random() % 30;
+        if (roll < 3) {
+            Patch& patch = set[random() % kPatchCount];
+            patch.patchName = PatchNameFor(random);
+            history.Record(Passage::Saved, BytesOf(BuildSinglePatchImage(patch)),
+                           QStringLiteral("/home/someone/music/patches/%1.syx")
+                               .arg(QString::fromStdString(patch.patchName).toLower()),
+                           QString::fromStdString(patch.patchName).toLower() +
+                               QStringLiteral(".syx"));
+            continue;
+        }
+        if (roll < 13) {
+            for (auto edits = 1 + random() % 3; edits > 0; --edits) {
+                Patch& patch = set[random() % kPatchCount];
+                patch.patchName = PatchNameFor(random);
+                patch.chainPatch[random() % kChainEntryCount] = std::to_string(random() % 128);
+            }
+            history.Record(Passage::Saved, BytesOf(BuildAllPatchesImage(set)), where, file);
+            continue;
+        }
+        const Passage passage = roll < 19   ? Passage::Opened
+                                : roll < 25 ? Passage::Sent
+                                            : Passage::Received;
+        if (passage == Passage::Opened)
+            history.Record(passage, BytesOf(BuildAllPatchesImage(set)), where, file);
+        else
+            history.Record(passage, BytesOf(BuildAllPatchesImage(set)),
+                           QStringLiteral("ALSA: Quelm Patch Bay MIDI 1"));
+    }
+    history.Flush();
+    return path;
+}
+
+// Shows the widget's window and runs the event loop until the widget has been painted.
+bool ShowUntilWidgetPainted(QWidget* window, QWidget* widget) {
+    PaintCounter paint;
+    widget->installEventFilter(&paint);
+    window->show();
+    const bool painted = RunEventsUntil([&] { return paint.painted > 0; }, 10000);
+    widget->removeEventFilter(&paint);
+    return painted;
+}
+
+// Repaints the widget's window and runs the event loop until the widget has been painted.
+bool RunUntilWidgetPainted(QWidget* widget) {
+    PaintCounter paint;
+    widget->installEventFilter(&paint);
+    const bool painted = RunEventsUntil([&] { return paint.painted > 0; }, 10000);
+    widget->removeEventFilter(&paint);
+    return painted;
+}
+
+QString CountShown(const QWidget* window) {
+    return window->findChild<QLabel*>(QStringLiteral("HistoryCount"))->text();
+}
+
+// The first showing of the History window, as View > History makes it, on a history not yet
+// opened: from making the window until its list is painted. That opens the database, reads
+// every entry and lays the list out.
+void HistoryOpenWindow(benchmark::State& state) {
+    const QString path = HistoryDatabase();
+    std::vector<double>& runs = samples["HistoryOpenWindow"];
+    for (auto _ : state) {
+        PatchHistory::UseDatabase(path);
+        const auto start = SteadyClock::now();
+        auto* window = new HistoryWindow(Form1, PatchHistory::Instance());
+        auto* table = window->findChild<QTableView*>(QStringLiteral("HistoryTable"));
+        const bool painted = ShowUntilWidgetPainted(window, table->viewport());
+        runs.push_back(SecondsBetween(start, SteadyClock::now()));
+        state.SetIterationTime(runs.back());
+        const QString shown = CountShown(window);
+        delete window;
+        if (!painted || shown != QStringLiteral("%1 entries").arg(kHistoryEntries)) {
+            state.SkipWithError(("the list was not shown whole: " + shown).toStdString().c_str());
+            break;
+        }
+    }
+}
+
+// Typing into the window's patch name box: from the text changing until the list of the
+// entries found is painted. The texts find many entries, a few, and none.
+void HistorySearch(benchmark::State& state) {
+    PatchHistory::UseDatabase(HistoryDatabase());
+    auto* window = new HistoryWindow(Form1, PatchHistory::Instance());
+    auto* table = window->findChild<QTableView*>(QStringLiteral("HistoryTable"));
+    auto* search = window->findChild<QLineEdit*>(QStringLiteral("HistorySearch"));
+    ShowUntilWidgetPainted(window, table->viewport());
+    const char* const texts[] = {"p", "pi", "pia", "piano", "gig 1", "rehearsal", "zz", "b"};
+    std::vector<double>& runs = samples["HistorySearch"];
+    size_t next = 0;
+    std::set<QString> counts;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        search->setText(QString::fromLatin1(texts[next++ % std::size(texts)]));
+        const bool painted = RunUntilWidgetPainted(table->viewport());
+        runs.push_back(SecondsBetween(start, SteadyClock::now()));
+        state.SetIterationTime(runs.back());
+        counts.insert(CountShown(window));
+        if (!painted) {
+            state.SkipWithError("the list was not painted after a search");
+            break;
+        }
+    }
+    delete window;
+    // Between them the texts found all sorts: not every search the same count.
+    if (counts.size() < 4)
+        state.SkipWithError("the searches did not find different entries");
+}
+
 // The offscreen platform says for every dialog shown that it cannot pass size hints on;
 // that is noise between the figures. Everything else goes where it went.
 QtMessageHandler formerMessageHandler = nullptr;
@@ -732,6 +902,8 @@ BENCHMARK(JackDumpToPatchSet)->Iterations(21)->UseManualTime();
 BENCHMARK(WaitUnderFlood)->Name("FloodUnheard")->Arg(0)->Iterations(3)->UseManualTime();
 BENCHMARK(WaitUnderFlood)->Arg(1)->Iterations(3)->UseManualTime();
 BENCHMARK(WaitUnderJackFlood)->Iterations(3)->UseManualTime();
+BENCHMARK(HistoryOpenWindow)->Iterations(9)->UseManualTime();
+BENCHMARK(HistorySearch)->Iterations(24)->UseManualTime();
 
 int main(int argc, char* argv[]) {
     const bool showBare = argc == 2 && std::string(argv[1]) == "--show-bare";
@@ -753,6 +925,9 @@ int main(int argc, char* argv[]) {
     }
     QTemporaryDir folder;
     scratch = &folder;
+    // What the benchmarks open, save, send and receive is kept in a history of their own,
+    // never in the user's.
+    PatchHistory::UseDatabase(folder.filePath(QStringLiteral("history.sqlite")));
     CreateApplicationWindows();
     ShowUntilPainted(Form1);
     {
@@ -902,6 +1077,29 @@ int main(int argc, char* argv[]) {
         std::printf("%-40s %8.3f %8s %s (window thread %.0f ms for 20,000 messages in 2 s)\n",
                     "  the same over JACK", share, "< 5", share < 5 ? "ok" : "MISSED",
                     Median(samples[jackFlood]) * 1000);
+    }
+    // The history on 10,000 entries: the window's first showing and a search, in ms.
+    const struct {
+        const char* figure;
+        const char* benchmark;
+        double limit;
+    } histories[] = {{"History window on 10,000 entries, ms", "HistoryOpenWindow", 100},
+                     {"  search by patch name, ms", "HistorySearch", 50}};
+    for (const auto& h : histories) {
+        if (reporter.errors.count(h.benchmark)) {
+            ++misses;
+            std::printf("%-40s %8s %8.0f FAILED (%s)\n", h.figure, "-", h.limit,
+                        reporter.errors[h.benchmark].c_str());
+            continue;
+        }
+        const std::vector<double>& runs = samples[h.benchmark];
+        if (runs.empty())
+            continue; // filtered out on the command line
+        const double ms = Median(runs) * 1000;
+        const double worst = *std::max_element(runs.begin(), runs.end()) * 1000;
+        misses += ms >= h.limit;
+        std::printf("%-40s %8.3f %8.0f %s (median of %zu; slowest %.3f ms)\n", h.figure, ms,
+                    h.limit, ms < h.limit ? "ok" : "MISSED", runs.size(), worst);
     }
     const StartUpRuns& bare = startUps["--start-bare"];
     const StartUpRuns& editor = startUps["--start-editor"];

@@ -233,6 +233,8 @@ class PatchHistory::Connection {
                 CreateVersion1();
             if (version < 2)
                 MoveToVersion2();
+            if (version < 3)
+                MoveToVersion3();
             Exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
         });
     }
@@ -268,6 +270,12 @@ class PatchHistory::Connection {
             insert.bindValue(1, SearchText(NamesInDump(contents.value(1).toByteArray())));
             Exec(insert);
         }
+    }
+
+    // Version 3: each content's patch count beside its id in an index, so that listing the
+    // entries reads the index instead of one large row (the dump) per entry.
+    void MoveToVersion3() {
+        Exec(QStringLiteral("CREATE INDEX content_held ON content (id, patch_count)"));
     }
 
     QString name_;
@@ -438,9 +446,12 @@ void PatchHistory::Record(Passage passage, const QByteArray& bytes, const QStrin
 
 namespace {
 
+// The patch count is read from the index beside the content's id: SQLite would otherwise
+// look the content up by its row, which holds the whole dump.
 const QString kEntryColumns =
     QStringLiteral("SELECT p.id, p.at, p.kind, p.place, p.set_name, p.label, p.content_id, "
-                   "c.patch_count FROM passage p JOIN content c ON c.id = p.content_id ");
+                   "c.patch_count FROM passage p JOIN content c INDEXED BY content_held "
+                   "ON c.id = p.content_id ");
 
 HistoryEntry EntryAt(const QSqlQuery& query) {
     HistoryEntry entry;

@@ -71,7 +71,7 @@ class PatchHistory : public QObject {
 
     static constexpr int kBusyTimeoutMs = 5000;
     // The version of the database layout this editor writes (SQLite's user_version).
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     QString DatabasePath() const { return path_; }
 
