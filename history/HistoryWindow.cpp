@@ -6,6 +6,7 @@
 #include "files/ReplaceQuestion.h"
 #include "files/SysExImage.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/FileName.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/MessageBox.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -77,9 +79,9 @@ class HistoryModel : public QAbstractTableModel {
         case What:
             return PassageText(entry.passage);
         case Where:
-            return QDir::toNativeSeparators(entry.where);
+            return QDir::toNativeSeparators(FileName::Display(entry.where));
         case SetName:
-            return entry.setName;
+            return FileName::Display(entry.setName);
         case Held:
             return entry.patchCount == 1 ? QStringLiteral("1 patch")
                                          : QStringLiteral("%1 patches").arg(entry.patchCount);
@@ -148,7 +150,7 @@ namespace {
 QString Describe(const HistoryEntry& entry) {
     const QString when =
         QDateTime::fromMSecsSinceEpoch(entry.when).toString(QStringLiteral("d MMM yyyy HH:mm"));
-    const QString what = entry.setName.isEmpty() ? entry.where : entry.setName;
+    const QString what = FileName::Display(entry.setName.isEmpty() ? entry.where : entry.setName);
     return QStringLiteral("%1 %2 on %3").arg(PassageText(entry.passage), what, when);
 }
 
@@ -191,6 +193,8 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
     table_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
     table_->setAlternatingRowColors(true);
     table_->setWordWrap(false);
+    // A long path keeps its file name in sight.
+    table_->setTextElideMode(Qt::ElideMiddle);
     table_->setTabKeyNavigation(false);
     table_->verticalHeader()->hide();
     // Fixed widths: measuring the contents would read every one of thousands of rows.
@@ -233,7 +237,12 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
     layout->addWidget(table_, 1);
     layout->addWidget(count_);
     layout->addLayout(buttons);
-    resize(980, 520);
+    // Room for the columns and a dozen rows, on a small screen (or a large scale) no larger
+    // than the screen leaves with a frame and a panel around it.
+    QSize size(980, 520);
+    if (const QScreen* screen = mainWindow->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(32, 64));
+    resize(size);
 
     connect(kind_, &QComboBox::currentIndexChanged, this, Guard([this] { ShowChosen(); }));
     connect(search_, &QLineEdit::textChanged, this, Guard([this] { ShowChosen(); }));

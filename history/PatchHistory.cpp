@@ -2,6 +2,7 @@
 
 #include "files/DeviceRecord.h"
 #include "files/SysExImage.h"
+#include "toolkit/FileName.h"
 #include "toolkit/MessageBox.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,21 @@ QString SearchText(const std::vector<QString>& names) {
 
 int PatchCountOf(const QByteArray& bytes) {
     return static_cast<size_t>(bytes.size()) == kSinglePatchImageSize ? 1 : int(kPatchCount);
+}
+
+// A place or a file name as the database keeps it: as text, or as the name's bytes where they
+// are not UTF-8. FileName keeps such bytes in the text as lone surrogates, which SQLite's
+// conversion of text does not keep (two of them become another character).
+QVariant Stored(const QString& name) {
+    const QByteArray bytes = FileName::ToBytes(name);
+    if (QString::fromUtf8(bytes) == name)
+        return name.isNull() ? QStringLiteral("") : name;
+    return bytes;
+}
+
+QString NameFrom(const QVariant& stored) {
+    return stored.typeId() == QMetaType::QByteArray ? FileName::FromBytes(stored.toByteArray())
+                                                    : stored.toString();
 }
 
 std::atomic<int> connectionNumber{0};
@@ -436,8 +452,8 @@ void PatchHistory::Record(Passage passage, const QByteArray& bytes, const QStrin
             add.bindValue(0, content);
             add.bindValue(1, when);
             add.bindValue(2, static_cast<int>(passage));
-            add.bindValue(3, where);
-            add.bindValue(4, setName.isNull() ? QStringLiteral("") : setName);
+            add.bindValue(3, Stored(where));
+            add.bindValue(4, Stored(setName));
             c.Exec(add);
         });
         emit Changed();
@@ -458,8 +474,8 @@ HistoryEntry EntryAt(const QSqlQuery& query) {
     entry.id = query.value(0).toLongLong();
     entry.when = query.value(1).toLongLong();
     entry.passage = static_cast<Passage>(query.value(2).toInt());
-    entry.where = query.value(3).toString();
-    entry.setName = query.value(4).toString();
+    entry.where = NameFrom(query.value(3));
+    entry.setName = NameFrom(query.value(4));
     entry.label = query.value(5).toString();
     entry.contentId = query.value(6).toLongLong();
     entry.patchCount = query.value(7).toInt();
@@ -501,7 +517,7 @@ std::optional<HistoryEntry> PatchHistory::NewestReceivedFrom(const QString& wher
                                                      "c.patch_count = ? ORDER BY p.at DESC, "
                                                      "p.id DESC LIMIT 1"));
         query.bindValue(0, static_cast<int>(Passage::Received));
-        query.bindValue(1, where);
+        query.bindValue(1, Stored(where));
         query.bindValue(2, int(kPatchCount));
         c.Exec(query);
         if (query.next())

@@ -75,8 +75,18 @@ void PlaceBeside(QWidget* window, const QWidget* mainWindow) {
 void TForm1::History1Click() {
     if (!history_)
         history_ = new HistoryWindow(this, PatchHistory::Instance());
-    if (!history_->isVisible())
-        PlaceBeside(history_, this);
+    if (!history_->isVisible()) {
+        // Beside the main window, moved the least needed to lie on the screen with its frame.
+        // A window's frame is known only once the window manager has framed it, so the main
+        // window's frame stands for the one the History window will get.
+        const QRect main = frameGeometry();
+        const QMargins frame(geometry().left() - main.left(), geometry().top() - main.top(),
+                             main.right() - geometry().right(),
+                             main.bottom() - geometry().bottom());
+        const QRect wanted(main.topRight() + QPoint(8, 0), history_->size().grownBy(frame));
+        const QScreen* here = screen();
+        history_->move(here ? PlaceInside(wanted, here->availableGeometry()) : wanted.topLeft());
+    }
     ShowInFront(history_);
 }
 

@@ -2,10 +2,12 @@
 // a command, a history that cannot be used says so once while the editor works on, and the
 // History window shows, filters, searches, opens, exports, labels and deletes entries.
 
+#include "FileBytes.h"
 #include "WindowFixture.h"
 #include "files/SysExImage.h"
 #include "history/PatchHistory.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/FileName.h"
 #include "toolkit/MessageBox.h"
 
 #include <QAccessible>
@@ -15,9 +17,11 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -220,6 +224,57 @@ class HistoryTest : public QObject {
             QVERIFY(control->focusPolicy() & Qt::TabFocus);
         }
         QVERIFY(Errors().isEmpty());
+    }
+
+    // A file whose name is not UTF-8 keeps its bytes in the history, and the window shows its
+    // path and name as the title bar shows file names, each kept byte as U+FFFD.
+    void pathsShowAsTheEditorShowsFileNames() {
+        const QByteArray folder = QFile::encodeName(folder_->path());
+        const QByteArray name("gig\xff\xfemarch.syx");
+        QVERIFY(WriteBytesAt(folder + '/' + name, AllPatches("GIG")));
+        const QString path = FileName::FromBytes(folder + '/' + name);
+        Run("Open1", path);
+        QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join(QLatin1Char('\n'))));
+        const std::vector<HistoryEntry> entries = PatchHistory::Instance()->Entries();
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(FileName::ToBytes(entries[0].where), folder + '/' + name);
+        QCOMPARE(FileName::ToBytes(entries[0].setName), name);
+
+        QTest::keyClick(Form1, Qt::Key_H, Qt::ControlModifier);
+        QDialog* window = Shown("History");
+        QVERIFY(window);
+        auto* table = Control<QTableView>(window, "HistoryTable");
+        const QString shownName = QStringLiteral("gig\uFFFD\uFFFDmarch.syx");
+        QCOMPARE(Column(table, 2), QStringList{QDir::toNativeSeparators(
+                                       QString::fromLocal8Bit(folder) + '/' + shownName)});
+        QCOMPARE(Column(table, 3), QStringList{shownName});
+        QVERIFY2(Form1->windowTitle().contains(shownName), qPrintable(Form1->windowTitle()));
+    }
+
+    // The window opens beside the main window at a size that lies on the screen with its
+    // frame, wherever the main window is (the offscreen screen is 800x600).
+    void theWindowLiesOnTheScreen() {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const QPoint mainAt : {QPoint(20, 30), QPoint(500, 40), QPoint(-300, 200)}) {
+            if (QDialog* open = Shown("History"))
+                open->close();
+            Form1->move(mainAt);
+            ActivateMainWindow();
+            QTest::keyClick(Form1, Qt::Key_H, Qt::ControlModifier);
+            QDialog* window = Shown("History");
+            QVERIFY(window);
+            QVERIFY2(available.contains(window->frameGeometry()),
+                     qPrintable(QStringLiteral("main window at %1,%2: the History window's frame "
+                                               "%3,%4 %5x%6 is not inside %7x%8")
+                                    .arg(mainAt.x())
+                                    .arg(mainAt.y())
+                                    .arg(window->frameGeometry().x())
+                                    .arg(window->frameGeometry().y())
+                                    .arg(window->frameGeometry().width())
+                                    .arg(window->frameGeometry().height())
+                                    .arg(available.width())
+                                    .arg(available.height())));
+        }
     }
 
     void anEntryOpensAsOneUndoStepExportsLabelsAndDeletes() {
