@@ -3,7 +3,27 @@
 # sound hardware. The server is stopped by its process id, never by name.
 #   jack-test-server.sh start NAME PIDFILE   returns once clients can connect
 #   jack-test-server.sh stop PIDFILE
+# Every wait here is bounded in time rather than in rounds, so that a busy machine, on which
+# each round takes longer, does not stretch it.
 set -euo pipefail
+
+# True while the process runs. A process that has ended but is not reaped yet (a zombie)
+# has ended: the server started here is left to whoever adopts it when this script ends,
+# and that may reap it only seconds later.
+running() {
+    local stat
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    stat=${stat##*) }
+    [ "${stat:0:1}" != Z ] && [ "${stat:0:1}" != X ]
+}
+
+# Waits until the process has ended or SECONDS reaches the deadline; false if it still runs.
+ended_by() {
+    while running "$1"; do
+        [ "$SECONDS" -lt "$2" ] || return 1
+        sleep 0.05
+    done
+}
 
 case "${1:-}" in
 start)
@@ -19,12 +39,10 @@ start)
         </dev/null >"$log" 2>&1 &
     pid=$!
     echo "$pid" >"$pidfile"
-    for _ in $(seq 200); do
+    deadline=$((SECONDS + 30))
+    while running "$pid" && [ "$SECONDS" -lt "$deadline" ]; do
         if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1; then
             exit 0
-        fi
-        if ! kill -0 "$pid" 2>/dev/null; then
-            break
         fi
         sleep 0.05
     done
@@ -41,17 +59,11 @@ stop)
     [ -f "$pidfile" ] || exit 0
     pid=$(cat "$pidfile")
     kill "$pid" 2>/dev/null || true
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    # Killed at last, it is gone once its process id is: a server started under the same
-    # name before then finds this one still active.
-    if kill -9 "$pid" 2>/dev/null; then
-        for _ in $(seq 100); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.05
-        done
+    if ! ended_by "$pid" $((SECONDS + 5)); then
+        # Killed, the server leaves its entry in JACK's registry, which a new server of the
+        # same name takes only once this process is reaped.
+        kill -9 "$pid" 2>/dev/null || true
+        ended_by "$pid" $((SECONDS + 5)) || echo "The JACK server $pid did not end." >&2
     fi
     rm -f "$pidfile"
     ;;

@@ -27,7 +27,9 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 using namespace Fixture;
 
@@ -37,13 +39,16 @@ const QString kScript = QStringLiteral(QUELM_JACK_SCRIPT);
 const QString kServer = QStringLiteral(QUELM_FAULT_SERVER);
 const QString kPidFile = QStringLiteral(QUELM_FAULT_PIDFILE);
 
-// The server this test runs, by its process id.
+// The server this test runs, by its process id. The script leaves the server to this
+// process (see Adopt), which reaps it as soon as it ends.
 class TestServer {
   public:
-    bool Start() {
-        return QProcess::execute(QStringLiteral("/bin/bash"),
-                                 {kScript, QStringLiteral("start"), kServer, kPidFile}) == 0;
-    }
+    // Until a process is reaped its id counts as running, and JACK keeps the registry entry
+    // of a killed server for as long as the id does, so that a new server of the same name
+    // does not start. An orphan goes to the system's first process, which may reap it only
+    // seconds later on a busy machine; this process takes the servers it starts instead.
+    static void Adopt() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    bool Start() { return Script({QStringLiteral("start"), kServer, kPidFile}); }
     void Signal(int signal) {
         if (const pid_t pid = Pid(); pid > 0)
             ::kill(pid, signal);
@@ -53,11 +58,7 @@ class TestServer {
         const pid_t pid = Pid();
         if (pid <= 0)
             return;
-        QElapsedTimer clock;
-        clock.start();
-        while (Running(pid) && clock.elapsed() < 3000)
-            QTest::qWait(10);
-        if (!Running(pid))
+        if (Reaped(pid, 3000))
             QFile::remove(kPidFile);
     }
     // Stops the server and waits until it is stopped, and a period longer, so that a client
@@ -73,7 +74,10 @@ class TestServer {
     }
     void Stop() {
         Signal(SIGCONT);
-        QProcess::execute(QStringLiteral("/bin/bash"), {kScript, QStringLiteral("stop"), kPidFile});
+        const pid_t pid = Pid();
+        Script({QStringLiteral("stop"), kPidFile});
+        if (pid > 0)
+            Reaped(pid, 3000);
     }
 
   private:
@@ -83,9 +87,36 @@ class TestServer {
             return -1;
         return static_cast<pid_t>(file.readAll().trimmed().toInt());
     }
-    // Until it is reaped: a new server of the same name takes the registry entry only once
-    // the old process id is gone.
-    static bool Running(pid_t pid) { return QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }
+    // Runs the script, which bounds its own waits; a script that still has not finished
+    // after a minute is given up, so that nothing here waits without end.
+    static bool Script(const QStringList& arguments) {
+        QProcess script;
+        script.setProcessChannelMode(QProcess::ForwardedChannels);
+        script.start(QStringLiteral("/bin/bash"), QStringList{kScript} + arguments);
+        if (!script.waitForFinished(60000)) {
+            qWarning("jack-test-server.sh %s did not finish within a minute",
+                     qPrintable(arguments.join(' ')));
+            script.kill();
+            script.waitForFinished(1000);
+            return false;
+        }
+        return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    }
+    // Whether the process ended and was reaped within the time limit: here when it is this
+    // process's child, else by its own parent (a server left by an earlier run).
+    static bool Reaped(pid_t pid, int limit) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            const pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
+            if (reaped == pid ||
+                (reaped < 0 && !QFile::exists(QStringLiteral("/proc/%1").arg(pid))))
+                return true;
+            if (clock.elapsed() >= limit)
+                return false;
+            QTest::qWait(10);
+        }
+    }
     // The process's state letter ('T' when stopped), from the field after its name.
     static char State(pid_t pid) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -141,6 +172,7 @@ class MidiJackFaultTest : public QObject {
   private slots:
     void initTestCase() {
         qputenv("JACK_DEFAULT_SERVER", kServer.toUtf8());
+        TestServer::Adopt();
         server_.Stop(); // one left over from a broken run
     }
     void init() {
