@@ -553,7 +553,7 @@ void JackMidi::Watch() {
                            generation);
         }
         const bool loose =
-            outputLooseSince_ != Clock::time_point{} || inputLooseSince_ != Clock::time_point{};
+            outputLoose_.since != Clock::time_point{} || inputLoose_.since != Clock::time_point{};
         if (graphChanged_.exchange(false) || loose || now - lastPortCheck > 4 * kWatchTick) {
             lastPortCheck = now;
             CheckPorts();
@@ -571,31 +571,35 @@ void JackMidi::CheckPorts() {
     const auto [destination, source, outputGeneration, inputGeneration] = Watched();
     // Both read the graph the server shares with its clients; neither waits on the server.
     // A client that leaves is disconnected first and its ports go a moment later: a port
-    // found disconnected counts as such only when it is still there a little later.
+    // found disconnected counts as such only when it is still there a little later. And a
+    // connection the server has answered enters that graph only at the start of a period:
+    // until a period has begun since the port was found disconnected, a server stopped or
+    // hung in the middle of connecting may be all that is wrong, which the stall tells.
     const auto trouble = [this](const std::string& port, jack_port_t* own,
-                                Clock::time_point& looseSince) -> std::string {
+                                Loose& loose) -> std::string {
         if (!jack_port_by_name(client_, port.c_str()))
             return Quoted(port) + " is not there any more.";
         if (jack_port_connected_to(own, port.c_str())) {
-            looseSince = {};
+            loose.since = {};
             return {};
         }
-        if (looseSince == Clock::time_point{}) {
-            looseSince = Clock::now();
+        if (loose.since == Clock::time_point{}) {
+            loose.since = Clock::now();
+            loose.periods = periods_;
             return {};
         }
-        if (Clock::now() - looseSince < 2 * kWatchTick)
+        // The period counted next may have begun before; the one after it began since.
+        if (Clock::now() - loose.since < 2 * kWatchTick || periods_ < loose.periods + 2)
             return {};
         return Quoted(port) + " was disconnected from the editor.";
     };
     if (destination.empty())
-        outputLooseSince_ = {};
-    else if (const std::string failure = trouble(destination, out_, outputLooseSince_);
-             !failure.empty())
+        outputLoose_ = {};
+    else if (const std::string failure = trouble(destination, out_, outputLoose_); !failure.empty())
         FailOutput(failure, outputGeneration);
     if (source.empty())
-        inputLooseSince_ = {};
-    else if (const std::string failure = trouble(source, in_, inputLooseSince_); !failure.empty())
+        inputLoose_ = {};
+    else if (const std::string failure = trouble(source, in_, inputLoose_); !failure.empty())
         FailInput(failure, inputGeneration);
 }
 

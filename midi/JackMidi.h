@@ -134,7 +134,12 @@ class JackMidi {
     uint64_t inputGeneration_ = 0;
     std::string outputFailure_; // raised by Send until the output is connected again
     std::mutex inputMutex_;     // one reader of inRing_ at a time
-    // The watcher's own: since when a watched port was found disconnected.
-    Clock::time_point outputLooseSince_{};
-    Clock::time_point inputLooseSince_{};
+    // The watcher's own: since when a watched port was found disconnected, and the periods
+    // counted then.
+    struct Loose {
+        Clock::time_point since{};
+        uint64_t periods = 0;
+    };
+    Loose outputLoose_;
+    Loose inputLoose_;
 };

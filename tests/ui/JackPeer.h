@@ -1,6 +1,7 @@
 #pragma once
 // An outside JACK client for the MIDI tests: one input port that keeps what arrives, with
-// the time it arrived, and one output port that sends messages whole.
+// the time it arrived, and one output port that sends messages whole. It can hold up the
+// server's periods, as a hung client does.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class JackPeer {
@@ -45,6 +47,10 @@ class JackPeer {
         return jack_port_set_alias(std::string(port) == "in" ? in_ : out_, alias) == 0;
     }
     std::string Name() const { return jack_get_client_name(client_); }
+    // Disconnects the port ("in" or "out") from everything it is connected to.
+    bool Disconnect(const char* port) {
+        return jack_port_disconnect(client_, std::string(port) == "in" ? in_ : out_) == 0;
+    }
 
     // Sent whole in the next period; the time it left is kept.
     void Send(std::vector<uint8_t> message) {
@@ -59,11 +65,24 @@ class JackPeer {
         std::lock_guard<std::mutex> lock(mutex_);
         return sentAt_;
     }
+    // The next period does not end until Release, or for at most four seconds: the server
+    // (synchronous, see jack-test-server.sh) waits for it and starts no other period, while
+    // it still answers its clients' calls. Holding() once the period is held.
+    void Hold() { held_ = true; }
+    bool Holding() const { return holding_; }
+    void Release() { held_ = false; }
 
   private:
     // A test client: a mutex in the process callback is good enough here.
     static int Process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackPeer*>(arg);
+        if (self->held_) {
+            self->holding_ = true;
+            const Clock::time_point until = Clock::now() + std::chrono::seconds(4);
+            while (self->held_ && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            self->holding_ = false;
+        }
         std::lock_guard<std::mutex> lock(self->mutex_);
         void* in = jack_port_get_buffer(self->in_, frames);
         for (jack_nframes_t i = 0; i < jack_midi_get_event_count(in); ++i) {
@@ -86,6 +105,8 @@ class JackPeer {
 
     jack_client_t* client_ = nullptr;
     std::atomic<bool> shutDown_{false};
+    std::atomic<bool> held_{false};
+    std::atomic<bool> holding_{false};
     jack_port_t* in_ = nullptr;
     jack_port_t* out_ = nullptr;
     std::mutex mutex_;

@@ -182,6 +182,8 @@ class MidiJackFaultTest : public QObject {
     }
     void cleanup() {
         server_.Signal(SIGCONT); // a peer closing would wait on a stopped server
+        if (peer_)
+            peer_->Release(); // and on a period it holds
         StopEditor();
         peer_.reset();
         server_.Stop();
@@ -252,8 +254,9 @@ class MidiJackFaultTest : public QObject {
                                                    "hung). JACK port \"%1\" cannot be reached.");
     }
 
-    // The same during Get's wait, and for the source's client leaving: the wait ends with the
-    // message; the next Get listens afresh and takes the dump from the port come back.
+    // The same during Get's wait, and for the source's client leaving or its port being
+    // disconnected from the editor's: the wait ends with the message; the next Get listens
+    // afresh and takes the dump from the port come back.
     void aSourceLostDuringTheWaitEndsIt() {
         QFETCH(QString, fault);
         QFETCH(QString, reason);
@@ -272,6 +275,8 @@ class MidiJackFaultTest : public QObject {
             server_.Signal(SIGKILL);
         else if (fault == QLatin1String("stop"))
             server_.Signal(SIGSTOP); // timed from the signal: no waiting for it here
+        else if (fault == QLatin1String("disconnect"))
+            QVERIFY(peer_->Disconnect("out")); // from outside the editor
         else
             peer_.reset(); // its client leaves
         QTRY_VERIFY_WITH_TIMEOUT(!Shown("DumpWaitForm"), 4000);
@@ -283,9 +288,10 @@ class MidiJackFaultTest : public QObject {
         QVERIFY2(took < limit, qPrintable(QString::number(took)));
         QVERIFY2(loop.Longest() < 200, qPrintable(QString::number(loop.Longest())));
 
-        if (fault != QLatin1String("leave"))
+        if (fault == QLatin1String("kill") || fault == QLatin1String("stop"))
             QVERIFY(NewServer(fault == QLatin1String("kill")));
-        QVERIFY(PeerOnServer());
+        if (fault != QLatin1String("disconnect")) // else the port is still there
+            QVERIFY(PeerOnServer());
         Errors().clear();
         Patch sent;
         sent.patchName = "AFRESH";
@@ -313,6 +319,37 @@ class MidiJackFaultTest : public QObject {
         QTest::newRow("client left")
             << QStringLiteral("leave") << QStringLiteral("JACK port \"%1\" is not there any more.")
             << 1000;
+        QTest::newRow("disconnected")
+            << QStringLiteral("disconnect")
+            << QStringLiteral("JACK port \"%1\" was disconnected from the editor.") << 1000;
+    }
+
+    // The server answers the editor's connection but runs no period after it, as when it is
+    // stopped or hung in the middle of connecting: the graph the clients read does not show
+    // the connection yet, which is no disconnection. The transfer ends with the server not
+    // answering, never with the port said to be disconnected.
+    void aServerThatRunsNoPeriodAfterConnectingIsNotAnswering() {
+        QFETCH(bool, send);
+        const QString port = QStringLiteral("quelm-fault-peer:") + (send ? "in" : "out");
+        QVERIFY(PeerOnServer());
+        QTest::keyClick(Form1, send ? Qt::Key_F9 : Qt::Key_F12);
+        QTRY_VERIFY(Shown("MidiPortsForm")); // listed: the editor's client is open
+        peer_->Hold();
+        QTRY_VERIFY(peer_->Holding());
+        QVERIFY(Choose(send ? "OutputList" : "InputList", QStringLiteral("JACK: ") + port));
+        QTRY_VERIFY_WITH_TIMEOUT(!Errors().isEmpty(), 3500);
+        peer_->Release();
+        QCOMPARE(Errors().size(), 1);
+        QVERIFY2(Errors()[0].contains(QStringLiteral("The JACK server is not answering (stopped "
+                                                     "or hung). JACK port \"%1\" cannot be "
+                                                     "reached.")
+                                          .arg(port)),
+                 qPrintable(Errors()[0]));
+    }
+    void aServerThatRunsNoPeriodAfterConnectingIsNotAnswering_data() {
+        QTest::addColumn<bool>("send");
+        QTest::newRow("send") << true;
+        QTest::newRow("get") << false;
     }
 
     // With the server stopped, a command that must connect gives up within the call limit
