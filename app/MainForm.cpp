@@ -133,10 +133,15 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     winId(); // the native window exists from here on, so its key presses can be watched
     windowHandle()->installEventFilter(this);
     SongName->installEventFilter(this);
-    // News told at a control lasts until the focus leaves it.
+    // News told at a control lasts until the focus leaves it. What a command completed, told
+    // just as this window lost the focus (a dialog's closing can hand the focus back and take
+    // it again a moment later), is told once more when the focus comes back.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old && old == toldAt_)
+        if (old && old == toldAt_) {
+            if (toldDone_ && (!now || now->window() != this))
+                newsOnReturn_ = told_;
             ForgetTold();
+        }
         if (now && now->window() == this && !newsOnReturn_.isEmpty())
             TellAtFocus(std::exchange(newsOnReturn_, QString()));
     });

@@ -89,6 +89,10 @@ class TForm1 : public QMainWindow {
                      const QString& stepText);
     // The processor editor's Save & Close, into the patch it was handed.
     void StoreProcessorBlock(int patchIndex, int processorNumber, const ProcessorBlock& block);
+    // Tells what a command has completed ("Saved studio.syx", "Sent patch 7 to ...") at the
+    // control that has the focus: at once when the focus is in this window, otherwise once it
+    // is back from the dialog or program that had it.
+    void TellDone(const QString& news);
 
     // Menu and button handlers, declared with their menu items in app/MainForm.cpp. They run
     // through RunCommand, which stores typed text first as the declaration says.
@@ -181,8 +185,7 @@ class TForm1 : public QMainWindow {
     // description, which screen readers speak. It stays with the control until the focus
     // leaves it or other news is told.
     void TellAtFocus(const QString& news);
-    // A file written: "Saved studio.syx", told at the control that has the focus once the
-    // focus is back in this window from the save dialog.
+    // A file written: "Saved studio.syx", told by TellDone.
     void TellSaved(const QString& path);
     void ForgetTold();
     // The control's accessible description; a change reported even when the text is the same
@@ -267,8 +270,10 @@ class TForm1 : public QMainWindow {
     QPointer<QWidget> toldAt_;
     QString told_;
     QString toldBase_;
-    // News waiting for the focus to come back to this window.
+    // News waiting for the focus to come back to this window (TellDone).
     QString newsOnReturn_;
+    // The news told at toldAt_ is TellDone's, told with the focus here.
+    bool toldDone_ = false;
 
     int currentPatch_ = 0;
     QUndoStack* undoStack_ = nullptr;

@@ -182,6 +182,7 @@ void TForm1::TellAtFocus(const QString& news) {
         toldBase_ = focus->accessibleDescription();
     }
     told_ = news;
+    toldDone_ = false;
     auto* button = qobject_cast<QPushButton*>(focus);
     if (button && (Holds(inputButtons_, button) || Holds(outputButtons_, button))) {
         SetDescription(focus, news + QStringLiteral(". ") + RoutingDescription(button), true);
@@ -192,12 +193,17 @@ void TForm1::TellAtFocus(const QString& news) {
 }
 
 void TForm1::TellSaved(const QString& path) {
-    const QString news = QStringLiteral("Saved %1").arg(QFileInfo(path).fileName());
+    TellDone(QStringLiteral("Saved %1").arg(QFileInfo(path).fileName()));
+}
+
+void TForm1::TellDone(const QString& news) {
     QWidget* focus = QApplication::focusWidget();
-    // The save dialog had the focus; it comes back to this window a moment after it closed.
+    // A dialog (the save dialog, a send's progress, the wait for a dump) had the focus; it
+    // comes back to this window a moment after the dialog closed.
     if (focus && focus->window() == this && isActiveWindow()) {
         newsOnReturn_.clear();
         TellAtFocus(news);
+        toldDone_ = true;
     } else {
         newsOnReturn_ = news;
     }
@@ -207,6 +213,7 @@ void TForm1::ForgetTold() {
     QWidget* was = toldAt_;
     toldAt_ = nullptr;
     told_.clear();
+    toldDone_ = false;
     if (!was)
         return;
     auto* button = qobject_cast<QPushButton*>(was);

@@ -324,7 +324,7 @@ void MidiSession::ShowProgress() {
     layout->addWidget(progressBar_);
     progressButtons_ = CancelOnly(progress_);
     layout->addWidget(progressButtons_);
-    connect(progress_, &QDialog::rejected, this, Guard([this] { CancelSending(); }));
+    connect(progress_, &QDialog::rejected, this, Guard([this] { ProgressClosed(); }));
     UpdateProgress();
     progress_->show();
 }
@@ -362,6 +362,25 @@ void MidiSession::OfferCloseOnceHandedOver() {
         close->setFocus();
 }
 
+void MidiSession::ProgressClosed() {
+    if (!sending_)
+        return;
+    // Once the MIDI system has the whole dump, it goes on to the patch bay all the same.
+    const bool whole = WholeDumpTaken();
+    const size_t total = pacer_.Total();
+    const size_t handed = static_cast<size_t>(handedOver_ - dumpStart_);
+    CancelSending();
+    form_->TellDone(whole ? SentNews()
+                          : QStringLiteral("Sending %1 to %2 cancelled after %3 of %4 bytes")
+                                .arg(sendingWhat_, sendingTo_)
+                                .arg(handed)
+                                .arg(total));
+}
+
+QString MidiSession::SentNews() const {
+    return QStringLiteral("Sent %1 to %2").arg(sendingWhat_, sendingTo_);
+}
+
 void MidiSession::CancelSending() {
     if (!sending_)
         return;
@@ -384,6 +403,7 @@ void MidiSession::EndSendingDone() {
                               .arg(pacer_.Total())
                               .arg(sendingWhat_));
     EndSending();
+    form_->TellDone(SentNews());
 }
 
 void MidiSession::EndSending() {
@@ -496,6 +516,10 @@ void MidiSession::StartWaiting(DumpKind kind) {
     connect(wait_, &QDialog::rejected, this, [this] {
         log_.Note(input_->Label(), QStringLiteral("waiting cancelled"));
         EndWait();
+        // A Get is told how it ended; a comparison's wait ends in the window that asked.
+        if (!into_)
+            form_->TellDone(QStringLiteral("Waiting for a dump from %1 cancelled; nothing changed")
+                                .arg(input_->Label()));
     });
 
     waited_.start();
@@ -595,6 +619,13 @@ void MidiSession::Decide() {
             form_->LoadSysExImage(image);
         // What the patch bay held is kept whether it was loaded or only compared.
         PatchHistory::Instance()->Record(Passage::Received, DumpBytes(image), source);
+        // A dump compared shows in the window it was handed to; one loaded is told.
+        if (!deliver)
+            form_->TellDone(image.singlePatch()
+                                ? QStringLiteral("Received patch %1 from %2")
+                                      .arg(form_->currentPatch() + 1)
+                                      .arg(source)
+                                : QStringLiteral("Received all 50 patches from %1").arg(source));
         return;
     }
 }

@@ -85,7 +85,12 @@ class MidiSession : public QObject {
     // Once the transport has the whole message, closing the dialog cannot stop it: the
     // dialog says so and offers Close instead of Cancel.
     void OfferCloseOnceHandedOver();
+    // The user closed the progress: a send the MIDI system does not have whole yet is
+    // cancelled. Either way the user is told how it ended.
+    void ProgressClosed();
     void CancelSending();
+    // "Sent all patches to ...": told once the MIDI system has taken the whole dump.
+    QString SentNews() const;
     void EndSending();
     // The MIDI system took the whole dump.
     void EndSendingDone();

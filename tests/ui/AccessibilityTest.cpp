@@ -3,6 +3,8 @@
 // over AT-SPI in accessibility_tree.py: the offscreen platform sends no announcements.)
 
 #include "WindowFixture.h"
+#include "files/SysExImage.h"
+#include "midi/MidiSession.h"
 #include "processor/ProcFormCode.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/RadioGroup.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +46,28 @@ QPushButton* Port(const char* name) {
     return Control<QPushButton>(Form1, name);
 }
 
+// The visible top-level window of that name, or null.
+QDialog* Shown(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+// A key pressed in a window goes to the control of it that has the focus.
+void PressIn(QWidget* window, Qt::Key key) {
+    QWidget* control = window->focusWidget();
+    QTest::keyClick(control ? control : window, key);
+}
+
+// How a send or a get in sendAndGetAreToldWhereTheFocusIs ends.
+enum class Ending { Done, Cancelled, Failed };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
+namespace {} // namespace
 
 class AccessibilityTest : public QObject {
     Q_OBJECT
@@ -441,6 +465,106 @@ class AccessibilityTest : public QObject {
         FileDialog::SetNextFileName(QString());
         Command(command.toLatin1().constData())->trigger();
         QCOMPARE(DescriptionOf(NameBox()), nameBoxSays);
+    }
+
+    // How a send or a get ended is told at the control that has the focus, once the focus
+    // is back in the window from the dialogs the command opened (the ports, the progress,
+    // the wait). A failure says so in its own message box instead.
+    void sendAndGetAreToldWhereTheFocusIs_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("jack");
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<QString>("news");
+        const QString alsa = QStringLiteral("ALSA: UM-ONE:UM-ONE MIDI 1");
+        const QString jack = QStringLiteral("JACK: patchbay:in");
+        const QString source = QStringLiteral("JACK: patchbay:out");
+        QTest::newRow("send this patch")
+            << int(Qt::Key_F9) << true << Ending::Done << QStringLiteral("Sent patch 1 to ") + jack;
+        QTest::newRow("send all patches") << int(Qt::Key_F10) << false << Ending::Done
+                                          << QStringLiteral("Sent all patches to ") + alsa;
+        // %1: the bytes the MIDI system was handed before the closing F7.
+        QTest::newRow("send cancelled")
+            << int(Qt::Key_F10) << false << Ending::Cancelled
+            << QStringLiteral("Sending all patches to %1 cancelled after %2 of 4158 bytes")
+                   .arg(alsa, QStringLiteral("%1"));
+        // The JACK server has the whole dump at once: closing the progress stops nothing.
+        QTest::newRow("send closed once handed over")
+            << int(Qt::Key_F10) << true << Ending::Cancelled
+            << QStringLiteral("Sent all patches to ") + jack;
+        QTest::newRow("send failed") << int(Qt::Key_F9) << true << Ending::Failed << QString();
+        QTest::newRow("get this patch") << int(Qt::Key_F11) << true << Ending::Done
+                                        << QStringLiteral("Received patch 1 from ") + source;
+        QTest::newRow("get all patches")
+            << int(Qt::Key_F12) << true << Ending::Done
+            << QStringLiteral("Received all 50 patches from ") + source;
+        QTest::newRow("wait cancelled")
+            << int(Qt::Key_F12) << true << Ending::Cancelled
+            << QStringLiteral("Waiting for a dump from %1 cancelled; nothing changed").arg(source);
+    }
+    void sendAndGetAreToldWhereTheFocusIs() {
+        QFETCH(int, key);
+        QFETCH(bool, jack);
+        QFETCH(Ending, ending);
+        QFETCH(QString, news);
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {
+            jack ? MidiPort{MidiPort::System::Jack, QStringLiteral("patchbay:in")}
+                 : MidiPort{MidiPort::System::Alsa, QStringLiteral("UM-ONE:UM-ONE MIDI 1")}};
+        midi->pieceSize = jack ? 0 : 256;
+        midi->sources = {{MidiPort::System::Jack, QStringLiteral("patchbay:out")}};
+        if (ending == Ending::Failed)
+            midi->sendFailure = QStringLiteral("the port went");
+        Patch one;
+        one.patchName = "FROM DEV";
+        const QByteArray dump = [key, &one] {
+            const Bytes image =
+                key == Qt::Key_F11 ? BuildSinglePatchImage(one) : BuildAllPatchesImage(PatchSet());
+            return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+        }();
+        const bool getting = key == Qt::Key_F11 || key == Qt::Key_F12;
+        Port("OutButton1")->setFocus();
+
+        QTest::keyClick(Form1, Qt::Key(key));
+        QDialog* ports = Shown("MidiPortsForm");
+        QVERIFY(ports); // no port chosen yet; the only one is preselected
+        PressIn(ports, Qt::Key_Return);
+        QTRY_VERIFY(!Shown("MidiPortsForm"));
+        if (getting) {
+            QTRY_VERIFY(Shown("DumpWaitForm"));
+            if (ending == Ending::Cancelled)
+                PressIn(Shown("DumpWaitForm"), Qt::Key_Escape);
+            else
+                midi->Deliver(dump);
+            QTRY_VERIFY(!Shown("DumpWaitForm"));
+        } else if (ending == Ending::Cancelled) {
+            QTRY_VERIFY_WITH_TIMEOUT(Shown("SendProgress"), 2000);
+            PressIn(Shown("SendProgress"), Qt::Key_Escape);
+            QTRY_VERIFY(!Shown("SendProgress"));
+            if (news.contains(QLatin1String("%1")))
+                news = news.arg(midi->SentBytes().size() - 1);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!MidiSession::Of(Form1)->Sending(), 5000);
+        }
+        QVERIFY(!MidiSession::Of(Form1)->Sending());
+        if (!Form1->isActiveWindow()) // the focus is not back yet: nobody would hear it
+            QVERIFY(!DescriptionOf(Port("OutButton1")).contains(QLatin1String("Sent")) &&
+                    !DescriptionOf(Port("OutButton1")).contains(QLatin1String("Received")) &&
+                    !DescriptionOf(Port("OutButton1")).contains(QLatin1String("cancelled")));
+        ActivateMainWindow();
+        QCOMPARE(QApplication::focusWidget(), Port("OutButton1"));
+        const QString told = DescriptionOf(Port("OutButton1"));
+        // The news goes as the focus moves on; what stays is the button's routing, which a
+        // dump received may have changed.
+        NameBox()->setFocus();
+        const QString routing = DescriptionOf(Port("OutButton1"));
+        QVERIFY2(routing.startsWith(QLatin1String("Output 1, from input ")), qPrintable(routing));
+        if (ending == Ending::Failed) {
+            QCOMPARE(Errors().size(), 1); // the message box says what happened
+            QCOMPARE(told, routing);
+        } else {
+            QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('|')));
+            QCOMPARE(told, news + QStringLiteral(". ") + routing);
+        }
     }
 
     // Ctrl+C, X and V stay with the boxes' text; the patch commands take Ctrl+Shift.
