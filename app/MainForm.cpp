@@ -134,11 +134,12 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner) {
     windowHandle()->installEventFilter(this);
     SongName->installEventFilter(this);
     // News told at a control lasts until the focus leaves it. What a command completed, told
-    // just as this window lost the focus (a dialog's closing can hand the focus back and take
-    // it again a moment later), is told once more when the focus comes back.
+    // just as the focus left the program (a dialog's closing hands the focus back and the
+    // window system takes it once more a moment later), is told once more when the focus
+    // comes back; not after a box of this program took it, which has the latest word.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (old && old == toldAt_) {
-            if (toldDone_ && (!now || now->window() != this))
+            if (toldDone_ && !now)
                 newsOnReturn_ = told_;
             ForgetTold();
         }

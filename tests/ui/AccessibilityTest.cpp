@@ -7,6 +7,7 @@
 #include "midi/MidiSession.h"
 #include "processor/ProcFormCode.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/HandlerGuard.h"
 #include "toolkit/RadioGroup.h"
 #include "toolkit/TrackBar.h"
 
@@ -18,11 +19,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -565,6 +568,38 @@ class AccessibilityTest : public QObject {
             QVERIFY2(Errors().isEmpty(), qPrintable(Errors().join('|')));
             QCOMPARE(told, news + QStringLiteral(". ") + routing);
         }
+    }
+
+    // News told is not told again once a message box has had the focus: what the box said
+    // (an error, here) is the latest word, and "Saved" after it would mislead.
+    void aMessageBoxEndsTheNewsTold() {
+        QTemporaryDir folder;
+        Port("OutButton1")->setFocus();
+        FileDialog::SetNextFileName(folder.filePath(QStringLiteral("told.syx")));
+        Command("Save1")->trigger();
+        const QString base = QStringLiteral("Output 1, from input 1 (default)");
+        QCOMPARE(DescriptionOf(Port("OutButton1")), QStringLiteral("Saved told.syx. ") + base);
+
+        // The real error box, which takes the focus; the user closes it with Enter.
+        SetExceptionRecorder({});
+        QString boxText;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow() || !box->focusWidget())
+                return;
+            answer.stop();
+            boxText = box->text();
+            QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+        });
+        answer.start(10);
+        FileDialog::SetNextFileName(folder.filePath(QStringLiteral("missing.syx")));
+        Command("Open1")->trigger();
+        SetExceptionRecorder([](const QString& message) { Errors() << message; });
+        QVERIFY2(boxText.contains(QLatin1String("missing.syx")), qPrintable(boxText));
+        ActivateMainWindow();
+        QCOMPARE(QApplication::focusWidget(), Port("OutButton1"));
+        QCOMPARE(DescriptionOf(Port("OutButton1")), base);
     }
 
     // Ctrl+C, X and V stay with the boxes' text; the patch commands take Ctrl+Shift.
