@@ -330,6 +330,34 @@ def route_and_step(Atspi, app, env):
         moved.deregister("object:state-changed:focused")
 
 
+def save_is_told(Atspi, env, folder):
+    """Ctrl+S through the real save dialog, typed into by keys: once the dialog is gone and
+    the focus is back, the save is told at Output 1, which has it again."""
+    path = os.path.join(folder, "told.syx")
+    told = []
+    listener = Atspi.EventListener.new(
+        lambda event: told.append((event.source.get_name(), event.source.get_description())))
+    listener.register("object:property-change:accessible-description")
+    try:
+        subprocess.run(["xdotool", "key", "ctrl+s"], env=env, check=True)
+        pump(1.0)
+        subprocess.run(["xdotool", "type", "--delay", "10", path], env=env, check=True)
+        subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
+        pump(1.0)
+        # With no window manager here, the focus comes back to the main window only when
+        # given, as a window manager gives it once the dialog is gone.
+        window = subprocess.run(["xdotool", "search", "--name", "Quelm Patch Bay Editor$"],
+                                env=env, capture_output=True, text=True).stdout.split()
+        if window:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], env=env, check=True)
+        pump(1.0)
+    finally:
+        listener.deregister("object:property-change:accessible-description")
+    check(os.path.exists(path), "Ctrl+S and a typed name wrote no file")
+    check(("Output 1", "Saved told.syx. Output 1, from input 1 (default)") in told,
+          f"the save was not told at Output 1: {told}")
+
+
 def processor_values(Atspi, app, env):
     """By keys alone: the processor editor opens with its heading as its description, and a
     split point moved by a key tells the note name the window shows."""
@@ -401,6 +429,7 @@ def main():
             grid_cells_are_told(Atspi, env)
             tab_order(Atspi, env)
             route_and_step(Atspi, app, env)
+            save_is_told(Atspi, env, runtime)
             processor_values(Atspi, app, env)
     finally:
         # The editor first, then the accessibility services and the buses, then X.
