@@ -82,9 +82,12 @@ std::vector<QString> NamesInDump(const QByteArray& bytes) {
 }
 
 // The names as the search reads them: one a line, in capitals as the device keeps them.
+// Never null: a single patch without a name is searched as an empty text, which SQL keeps,
+// not as a missing one, which it refuses.
 QString SearchText(const std::vector<QString>& names) {
     QStringList list(names.begin(), names.end());
-    return list.join(QLatin1Char('\n')).toUpper();
+    const QString text = list.join(QLatin1Char('\n')).toUpper();
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 int PatchCountOf(const QByteArray& bytes) {

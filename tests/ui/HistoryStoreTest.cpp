@@ -145,6 +145,23 @@ class HistoryStoreTest : public QObject {
                  QStringLiteral("wal"));
     }
 
+    // A patch without a name is a patch like any other: a dump of one such patch, or of 50
+    // with one among them, is kept, and the history stays usable for what comes after it.
+    void dumpsOfPatchesWithoutNamesAreKept() {
+        PatchHistory history(Path("unnamed.sqlite"));
+        history.Record(Passage::Opened, OnePatch(""), QStringLiteral("/music/unnamed.syx"),
+                       QStringLiteral("unnamed.syx"));
+        history.Record(Passage::Received, AllPatches(""), QStringLiteral("ALSA: bay"));
+        history.Record(Passage::Saved, OnePatch("AFTER"), QStringLiteral("/music/after.syx"),
+                       QStringLiteral("after.syx"));
+        const std::vector<HistoryEntry> entries = history.Entries();
+        QCOMPARE(entries.size(), size_t(3));
+        QVERIFY(history.Usable());
+        QCOMPARE(history.PatchNames(entries[2].contentId), std::vector<QString>{QString()});
+        QCOMPARE(history.ContentsWithPatchNamed(QStringLiteral("after")),
+                 std::vector<qint64>{entries[0].contentId});
+    }
+
     void searchFindsPatchNamesAndDeletingKeepsSharedBytes() {
         PatchHistory history(Path("search.sqlite"));
         history.Record(Passage::Opened, AllPatches("GIG MARCH"), QStringLiteral("a.syx"));
