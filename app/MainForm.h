@@ -111,6 +111,8 @@ class TForm1 : public QMainWindow {
     void Paste1Click();
     // The compare window, made at its first showing (view/CompareWindow.cpp).
     void Compare1Click();
+    // Shows the compare window comparing the set with a dump of all patches, named as given.
+    void CompareWithImage(const SysExImage& image, const QString& name);
     // The patch list window, made at its first showing.
     void PatchList1Click();
     // The history window, made at its first showing; the history is read then, not before.

@@ -161,6 +161,7 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
       model_(new HistoryModel(history, this)), kind_(new QComboBox(this)),
       search_(new QLineEdit(this)), table_(new QTableView(this)), count_(new QLabel(this)),
       open_(new QPushButton(QStringLiteral("&Open"), this)),
+      compare_(new QPushButton(QStringLiteral("&Compare"), this)),
       export_(new QPushButton(QStringLiteral("&Export .syx..."), this)),
       label_(new QPushButton(QStringLiteral("Edit &Label"), this)),
       delete_(new QPushButton(QStringLiteral("&Delete..."), this)) {
@@ -211,6 +212,9 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
 
     count_->setObjectName(QStringLiteral("HistoryCount"));
     open_->setObjectName(QStringLiteral("HistoryOpen"));
+    compare_->setObjectName(QStringLiteral("HistoryCompare"));
+    compare_->setToolTip(QStringLiteral("Compares the patch set with the entry's, patch by patch "
+                                        "(entries of all patches)"));
     export_->setObjectName(QStringLiteral("HistoryExport"));
     label_->setObjectName(QStringLiteral("HistoryLabel"));
     delete_->setObjectName(QStringLiteral("HistoryDelete"));
@@ -226,7 +230,7 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
     filters->addWidget(searchLabel);
     filters->addWidget(search_, 1);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {open_, export_, label_, delete_})
+    for (QPushButton* button : {open_, compare_, export_, label_, delete_})
         buttons->addWidget(button);
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
@@ -248,6 +252,7 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
     connect(search_, &QLineEdit::textChanged, this, Guard([this] { ShowChosen(); }));
     connect(table_, &QTableView::activated, this, Guard([this] { OpenSelected(); }));
     connect(open_, &QPushButton::clicked, this, Guard([this] { OpenSelected(); }));
+    connect(compare_, &QPushButton::clicked, this, Guard([this] { CompareSelected(); }));
     connect(export_, &QPushButton::clicked, this, Guard([this] { ExportSelected(); }));
     connect(label_, &QPushButton::clicked, this, Guard([this] { EditLabel(); }));
     connect(delete_, &QPushButton::clicked, this, Guard([this] { DeleteSelected(); }));
@@ -328,8 +333,10 @@ void HistoryWindow::ShowChosen(std::optional<std::vector<HistoryEntry>> entries)
 
 void HistoryWindow::SelectionChanged() {
     const bool any = Selected().has_value();
-    for (QPushButton* button : {open_, export_, label_, delete_})
+    for (QPushButton* button : {open_, compare_, export_, label_, delete_})
         button->setEnabled(any);
+    // Sets are compared whole; an entry of one patch is opened to be seen.
+    compare_->setEnabled(any && Selected()->patchCount == kPatchCount);
 }
 
 std::optional<HistoryEntry> HistoryWindow::Selected() const {
@@ -348,24 +355,32 @@ QByteArray HistoryWindow::SelectedBytes(const HistoryEntry& entry) const {
     return *bytes;
 }
 
+SysExImage HistoryWindow::SelectedImage(const HistoryEntry& entry) const {
+    const QByteArray bytes = SelectedBytes(entry);
+    try {
+        return ReadSysExImage(Bytes(bytes.begin(), bytes.end()), "entry");
+    } catch (const SysExError& e) {
+        throw FileError(QStringLiteral("The entry %1 cannot be read: %2")
+                            .arg(Describe(entry), QString::fromStdString(e.what()))
+                            .toStdString());
+    }
+}
+
 void HistoryWindow::OpenSelected() {
     const std::optional<HistoryEntry> entry = Selected();
     if (!entry)
         return;
-    const QByteArray bytes = SelectedBytes(*entry);
-    SysExImage image;
-    try {
-        image = ReadSysExImage(Bytes(bytes.begin(), bytes.end()), "entry");
-    } catch (const SysExError& e) {
-        throw FileError(QStringLiteral("The entry %1 cannot be opened: %2")
-                            .arg(Describe(*entry), QString::fromStdString(e.what()))
-                            .toStdString());
-    }
+    const SysExImage image = SelectedImage(*entry);
     if (!image.checksumMatches() &&
         !ConfirmChecksumMismatch(this, image, QStringLiteral("the entry ") + Describe(*entry),
                                  QStringLiteral("entry")))
         return;
     mainWindow_->OpenImage(image, QStringLiteral("Open ") + Describe(*entry));
+}
+
+void HistoryWindow::CompareSelected() {
+    if (const std::optional<HistoryEntry> entry = Selected())
+        mainWindow_->CompareWithImage(SelectedImage(*entry), Describe(*entry));
 }
 
 void HistoryWindow::ExportSelected() {

@@ -1,7 +1,8 @@
 #pragma once
 // The History window: every patch set the editor opened, saved, received or sent, newest
 // first, shown by kind and searched by patch name. An entry opens as the current set (one undo
-// step), is exported as a .syx file, gets a label of the user's, or is deleted.
+// step), is compared with the set, is exported as a .syx file, gets a label of the user's, or
+// is deleted.
 
 #include "history/PatchHistory.h"
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 class HistoryModel;
+struct SysExImage;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,7 +44,10 @@ class HistoryWindow : public QDialog {
     std::optional<HistoryEntry> Selected() const;
     // The selected entry's bytes; raises an error when they are gone.
     QByteArray SelectedBytes(const HistoryEntry& entry) const;
+    // The selected entry's dump; raises an error when it is gone or cannot be read.
+    SysExImage SelectedImage(const HistoryEntry& entry) const;
     void OpenSelected();
+    void CompareSelected();
     void ExportSelected();
     void EditLabel();
     void DeleteSelected();
@@ -55,6 +60,7 @@ class HistoryWindow : public QDialog {
     QTableView* table_;
     QLabel* count_;
     QPushButton* open_;
+    QPushButton* compare_;
     QPushButton* export_;
     QPushButton* label_;
     QPushButton* delete_;

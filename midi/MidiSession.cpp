@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/Sorry.h"
 #include "files/ChecksumQuestion.h"
+#include "history/OverwriteQuestion.h"
 #include "history/PatchHistory.h"
 #include "midi/WireCheck.h"
 #include "toolkit/DialogWindow.h"
@@ -215,6 +216,9 @@ void MidiSession::LogSent(const uint8_t* data, size_t size, const QString& meani
 
 void MidiSession::StartSending(const Bytes& image, const QString& what) {
     if (!OpenChosen(true, [this, image, what] { StartSending(image, what); }))
+        return;
+    if (image.size() == kAllPatchesImageSize && input_ &&
+        !AgreeToOverwrite(form_, image, input_->Label(), output_->Label()))
         return;
     LogSent(image.data(), image.size(),
             QStringLiteral("dump of %1%2")

@@ -1,5 +1,6 @@
 #include "toolkit/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMainWindow>
@@ -50,10 +51,10 @@ QWidget* MessageBox::OwnerFor(QWidget* window) {
     return owner;
 }
 
-QMessageBox::StandardButton MessageBox::Ask(QWidget* parent, const QString& title,
-                                            const QString& text,
-                                            QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton) {
+QMessageBox::StandardButton
+MessageBox::Ask(QWidget* parent, const QString& title, const QString& text,
+                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                const std::vector<std::pair<QMessageBox::StandardButton, QString>>& captions) {
     lastQuestion = text;
     ++questionCount;
     if (nextAnswer) {
@@ -61,7 +62,14 @@ QMessageBox::StandardButton MessageBox::Ask(QWidget* parent, const QString& titl
         nextAnswer.reset();
         return answer;
     }
-    return QMessageBox::question(OwnerFor(parent), title, text, buttons, defaultButton);
+    if (captions.empty())
+        return QMessageBox::question(OwnerFor(parent), title, text, buttons, defaultButton);
+    QMessageBox box(QMessageBox::Question, title, text, buttons, OwnerFor(parent));
+    box.setDefaultButton(defaultButton);
+    for (const auto& [button, caption] : captions)
+        if (QAbstractButton* shown = box.button(button))
+            shown->setText(caption);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 bool MessageBox::AskYesNo(QWidget* parent, const QString& title, const QString& text) {

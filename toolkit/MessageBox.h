@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -16,10 +18,12 @@ namespace MessageBox {
 QWidget* OwnerFor(QWidget* window);
 
 // A question with the given buttons; returns the button chosen (Escape gives the escape
-// button Qt picks for them, such as Cancel or No).
-QMessageBox::StandardButton Ask(QWidget* parent, const QString& title, const QString& text,
-                                QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton);
+// button Qt picks for them, such as Cancel or No). Buttons named in captions show that
+// caption instead of their standard one ("&Send" on Yes).
+QMessageBox::StandardButton
+Ask(QWidget* parent, const QString& title, const QString& text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+    const std::vector<std::pair<QMessageBox::StandardButton, QString>>& captions = {});
 
 // A yes/no question whose default answer is No.
 bool AskYesNo(QWidget* parent, const QString& title, const QString& text);

@@ -58,12 +58,17 @@ CompareWindow::CompareWindow(TForm1* mainWindow)
 
     auto* fileButton = new QPushButton(QStringLiteral("With a &File..."), this);
     fileButton->setObjectName(QStringLiteral("CompareFileButton"));
+    auto* historyButton = new QPushButton(QStringLiteral("With a &History Entry..."), this);
+    historyButton->setObjectName(QStringLiteral("CompareHistoryButton"));
+    historyButton->setToolTip(QStringLiteral("Opens the History window: choose an entry there "
+                                             "and press Compare"));
     auto* bayButton = new QPushButton(QStringLiteral("With the Patch &Bay..."), this);
     bayButton->setObjectName(QStringLiteral("ComparePatchBayButton"));
     bayButton->setToolTip(QStringLiteral("Waits for a dump of all patches from the patch bay "
                                          "and compares it; the set stays as it is"));
     auto* choices = new QHBoxLayout;
     choices->addWidget(fileButton);
+    choices->addWidget(historyButton);
     choices->addWidget(bayButton);
     choices->addStretch();
 
@@ -124,6 +129,7 @@ CompareWindow::CompareWindow(TForm1* mainWindow)
         if (auto* push = qobject_cast<QPushButton*>(b))
             push->setAutoDefault(false);
     fileButton->setAutoDefault(false);
+    historyButton->setAutoDefault(false);
     bayButton->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -136,6 +142,7 @@ CompareWindow::CompareWindow(TForm1* mainWindow)
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(fileButton, &QPushButton::clicked, this, Guard([this] { ChooseFile(); }));
+    connect(historyButton, &QPushButton::clicked, this, Guard([this] { ChooseHistoryEntry(); }));
     connect(bayButton, &QPushButton::clicked, this, Guard([this] { ChoosePatchBay(); }));
     connect(takeSelected_, &QPushButton::clicked, this, Guard([this] { TakeSelected(); }));
     connect(takeAll_, &QPushButton::clicked, this, Guard([this] { TakeAllDiffering(); }));
@@ -182,7 +189,8 @@ void CompareWindow::Refresh() {
     noteLabel_->setVisible(!note_.isEmpty());
     if (!theirs_) {
         summary_->setText(
-            QStringLiteral("Choose what to compare this set with: a file, or the patch bay."));
+            QStringLiteral("Choose what to compare this set with: a file, a history entry, or "
+                           "the patch bay."));
         list_->clear();
         differences_ = {};
         ShowDetails();
@@ -338,15 +346,21 @@ void CompareWindow::ChooseFile() {
     } catch (const SysExError& e) {
         throw FileError("\"" + path.toStdString() + "\": " + e.what());
     }
+    CompareWithImage(image, name);
+}
+
+void CompareWindow::CompareWithImage(const SysExImage& image, const QString& name) {
     if (image.singlePatch())
-        throw FileError("\"" + path.toStdString() +
-                        "\" holds one patch. Compare reads files of all 50 patches; open the "
-                        "patch in the main window to see it.");
+        throw FileError(QStringLiteral("%1 holds one patch. Compare reads sets of all %2 "
+                                       "patches; open the patch in the main window to see it.")
+                            .arg(name)
+                            .arg(kPatchCount)
+                            .toStdString());
     PatchSet other;
     ApplySysExImage(image, other, 0, main_->inputButtons(), main_->outputButtons());
     QString note;
     if (!image.checksumMatches())
-        note = QStringLiteral("The checksum of %1 does not match its contents: the file may be "
+        note = QStringLiteral("The checksum of %1 does not match its contents: it may be "
                               "damaged.")
                    .arg(name);
     if (image.trailingBytes > 0)
@@ -356,6 +370,10 @@ void CompareWindow::ChooseFile() {
                     .arg(name)
                     .arg(kPatchCount);
     CompareWith(other, name, note);
+}
+
+void CompareWindow::ChooseHistoryEntry() {
+    main_->History1Click();
 }
 
 void CompareWindow::ChoosePatchBay() {
@@ -387,6 +405,13 @@ void TForm1::TakePatches(const PatchSet& from, const std::vector<int>& patchInde
 void TForm1::Compare1Click() {
     if (!compare_)
         compare_ = new CompareWindow(this);
+    ShowInFront(compare_);
+}
+
+void TForm1::CompareWithImage(const SysExImage& image, const QString& name) {
+    if (!compare_)
+        compare_ = new CompareWindow(this);
+    compare_->CompareWithImage(image, name);
     ShowInFront(compare_);
 }
 

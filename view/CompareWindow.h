@@ -5,6 +5,7 @@
 // or all that differ, can be taken from the other side into the set, as one undo step.
 
 #include "files/PatchComparison.h"
+#include "files/SysExImage.h"
 
 #include <QDialog>
 
@@ -28,14 +29,20 @@ class CompareWindow : public QDialog {
     // Compares a set that stays as it is (what was sent) with other.
     void CompareFixed(const PatchSet& ours, const QString& ourName, const PatchSet& other,
                       const QString& otherName, const QString& note = {});
+    // Compares the set with a dump of all 50 patches (a file's, a history entry's), named as
+    // given; a dump whose checksum does not match, or that had more after it, is compared with
+    // a note saying so. Raises a FileError for a dump of one patch.
+    void CompareWithImage(const SysExImage& image, const QString& name);
 
     // What the window compares now; for the tests and the other windows.
     bool comparing() const { return theirs_.has_value(); }
     const SetDifferences& differences() const { return differences_; }
 
-    // The buttons' commands. Compare with a file asks for its name; the patch bay's dump is
-    // waited for as Get All Patches waits for it, into this window instead of the set.
+    // The buttons' commands. Compare with a file asks for its name; a history entry is chosen
+    // in the History window; the patch bay's dump is waited for as Get All Patches waits for
+    // it, into this window instead of the set.
     void ChooseFile();
+    void ChooseHistoryEntry();
     void ChoosePatchBay();
     // Takes the patches selected in the list (or all that differ) from the other side.
     void TakeSelected();

@@ -1,8 +1,10 @@
-// Compare: this set beside a file, the patch bay's dump, or what was sent, patch by patch;
-// taking patches from the other side as one undo step; Verify Sent Patches.
+// Compare: this set beside a file, a history entry, the patch bay's dump, or what was sent,
+// patch by patch; taking patches from the other side as one undo step; Verify Sent Patches;
+// the question before Send All Patches replaces what the history knows the patch bay held.
 
 #include "WindowFixture.h"
 #include "files/SysExImage.h"
+#include "history/PatchHistory.h"
 #include "midi/MidiPortsForm.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
@@ -10,12 +12,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,8 +92,16 @@ QStringList DetailRows(CompareWindow* window) {
 
 class CompareTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<QTemporaryDir> history_;
+
   private slots:
-    void init() { StartEditor(); }
+    // Each test starts with an empty history: what one test received is not what the
+    // patch bay held for the next.
+    void init() {
+        history_ = std::make_unique<QTemporaryDir>();
+        PatchHistory::UseDatabase(history_->filePath(QStringLiteral("history.sqlite")));
+        StartEditor();
+    }
     void cleanup() { StopEditor(); }
 
     // The file's set beside this one: the list says same or what differs for each of the
@@ -318,6 +330,123 @@ class CompareTest : public QObject {
                         .contains(QStringLiteral("1 of the 50 patches do not match")));
         }
         QCOMPARE(Patches[0].patchName, std::string("EDITED AFTER"));
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // A history entry is compared from the History window, or from the compare window's
+    // button that opens it; an entry of one patch cannot be compared as a set.
+    void aHistoryEntryIsComparedWithTheSet() {
+        PatchHistory* history = PatchHistory::Instance();
+        PatchSet gig = Named("G");
+        gig[4].patchName = "GIG ONLY";
+        history->Record(Passage::Saved, ToBytes(BuildAllPatchesImage(gig)),
+                        QStringLiteral("/music/gig.syx"), QStringLiteral("gig.syx"));
+        history->Record(Passage::Opened, ToBytes(BuildSinglePatchImage(Patch())),
+                        QStringLiteral("/music/one.syx"), QStringLiteral("one.syx"));
+        Patches = Named("G");
+        Form1->ShowCurrentPatch();
+
+        CompareWindow* window = OpenCompare();
+        QTest::mouseClick(Control<QPushButton>(window, "CompareHistoryButton"), Qt::LeftButton);
+        QDialog* historyWindow = Shown("History");
+        QVERIFY(historyWindow);
+        auto* table = Control<QTableView>(historyWindow, "HistoryTable");
+        auto* compare = Control<QPushButton>(historyWindow, "HistoryCompare");
+        QTRY_COMPARE(table->model()->rowCount(), 2);
+        table->selectRow(0);
+        QVERIFY(!compare->isEnabled()); // the single patch
+        table->selectRow(1);
+        QVERIFY(compare->isEnabled());
+        QTest::mouseClick(compare, Qt::LeftButton);
+        QVERIFY(Errors().isEmpty());
+        QCOMPARE(DifferingPatchCount(window->differences()), 1);
+        QCOMPARE(List(window)->topLevelItem(4)->text(3), QStringLiteral("differs: Name"));
+        QVERIFY2(
+            Summary(window).startsWith(QStringLiteral("This set compared with Saved gig.syx on ")),
+            qPrintable(Summary(window)));
+        QVERIFY(window->isVisible());
+    }
+
+    // Send All Patches over a port whose patch bay the history heard from asks first, saying
+    // how many patches change against the newest dump received and when it came; Compare
+    // shows that dump beside the set instead of sending, Cancel sends nothing.
+    void sendingAllSaysWhatChangesAgainstWhatThePatchBayHeld() {
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        midi->destinations = {Jack("patchbay:in")};
+        const auto sendAll = [&] {
+            ActivateMainWindow();
+            QTest::keyClick(Form1, Qt::Key_F10);
+            if (QDialog* ports = Shown("MidiPortsForm"))
+                PressIn(ports, Qt::Key_Return);
+        };
+
+        // Nothing received yet: nothing to say, the send goes.
+        const int asked = MessageBox::QuestionCount();
+        sendAll();
+        QTRY_COMPARE_WITH_TIMEOUT(midi->SentBytes().size(), qsizetype(kAllPatchesImageSize), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown("SendProgress"), 5000);
+        QCOMPARE(MessageBox::QuestionCount(), asked);
+
+        const PatchSet device = Named("D");
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_F12);
+        if (QDialog* ports = Shown("MidiPortsForm"))
+            PressIn(ports, Qt::Key_Return);
+        QTRY_VERIFY(Shown("DumpWaitForm"));
+        midi->Deliver(ToBytes(BuildAllPatchesImage(device)));
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QCOMPARE(DifferingPatchCount(CompareSets(Patches, device)), 0);
+
+        const QString received =
+            QDateTime::currentDateTime().toString(QStringLiteral("d MMM HH:mm"));
+        const QString heldOn = QStringLiteral("the patch bay held on ") + received;
+        const struct {
+            int edited;
+            QMessageBox::StandardButton answer;
+            QString says;
+        } cases[] = {
+            {0, QMessageBox::Cancel,
+             QStringLiteral("This changes none of the 50 patches %1: they "
+                            "are the same.")
+                 .arg(heldOn)},
+            {2, QMessageBox::Cancel,
+             QStringLiteral("This changes 2 of the 50 patches %1.").arg(heldOn)},
+            {3, QMessageBox::Open,
+             QStringLiteral("This changes 3 of the 50 patches %1.").arg(heldOn)},
+            {3, QMessageBox::Yes,
+             QStringLiteral("This changes 3 of the 50 patches %1.").arg(heldOn)},
+        };
+        for (const auto& c : cases) {
+            Patches = device;
+            for (int p = 0; p < c.edited; ++p)
+                Patches[size_t(10 + p)].patchName = "EDITED";
+            Form1->ShowCurrentPatch();
+            midi->pieces.clear();
+            MessageBox::SetNextAnswer(c.answer);
+            sendAll();
+            QVERIFY2(MessageBox::LastQuestion().startsWith(c.says),
+                     qPrintable(MessageBox::LastQuestion()));
+            QVERIFY(MessageBox::LastQuestion().contains(
+                QStringLiteral("from JACK: patchbay:out. Send all 50 patches to JACK: "
+                               "patchbay:in?")));
+            if (c.answer != QMessageBox::Yes) {
+                QTest::qWait(100);
+                QVERIFY(midi->SentBytes().isEmpty());
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(midi->SentBytes(), ToBytes(BuildAllPatchesImage(Patches)),
+                                          5000);
+                QTRY_VERIFY_WITH_TIMEOUT(!Shown("SendProgress"), 5000);
+            }
+            if (c.answer == QMessageBox::Open) {
+                auto* window = Shown<CompareWindow>("CompareWindow");
+                QVERIFY(window);
+                QCOMPARE(DifferingPatchCount(window->differences()), c.edited);
+                QCOMPARE(List(window)->headerItem()->text(2),
+                         QStringLiteral("the patch bay on ") + received);
+                window->close();
+            }
+        }
         QVERIFY(Errors().isEmpty());
     }
 };

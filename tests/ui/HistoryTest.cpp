@@ -111,8 +111,12 @@ class HistoryTest : public QObject {
         midi->Deliver(received);
         QTRY_VERIFY(!Shown("DumpWaitForm"));
         const QByteArray sent = ToBytes(BuildAllPatchesImage(Patches));
+        // What was received is what the patch bay holds: the send asks first, and is sent.
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
         PressMidiKey(Qt::Key_F10);
         QTRY_VERIFY2(!midi->pieces.isEmpty(), qPrintable(Errors().join(QLatin1Char('\n'))));
+        QVERIFY(MessageBox::LastQuestion().startsWith(
+            QStringLiteral("This changes none of the 50 patches the patch bay held on ")));
 
         const struct {
             Passage passage;
