@@ -5,8 +5,10 @@
 #include "JackPeer.h"
 #include "WindowFixture.h"
 #include "files/SysExImage.h"
+#include "history/PatchHistory.h"
 #include "midi/MidiSession.h"
 #include "midi/SystemMidiTransport.h"
+#include "toolkit/MessageBox.h"
 #include "view/CompareWindow.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -54,18 +57,26 @@ PatchSet Named(const char* prefix) {
 
 class CompareJackTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<QTemporaryDir> history_;
+
   private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
             QFAIL("JACK_DEFAULT_SERVER names no test server");
     }
+    // Each test starts with an empty history, so that what one received is not what the patch
+    // bay held for the next.
     void init() {
+        history_ = std::make_unique<QTemporaryDir>();
+        PatchHistory::UseDatabase(history_->filePath(QStringLiteral("history.sqlite")));
         StartEditor();
         SetMidiTransportMaker([] { return std::make_unique<SystemMidiTransport>(); });
     }
     void cleanup() { StopEditor(); }
 
     // The dump the outside client sends goes into the comparison; the set stays as it was.
+    // The history keeps it as what the patch bay held, so Send All Patches then says what it
+    // would change.
     void comparesWithThePatchBaysDump() {
         JackPeer bay("quelm-compare-bay");
         QVERIFY(bay.Ready());
@@ -91,6 +102,18 @@ class CompareJackTest : public QObject {
         auto* list = Control<QTreeWidget>(window, "CompareList");
         QCOMPARE(list->topLevelItem(12)->text(3), QStringLiteral("differs: Name"));
         QCOMPARE(list->topLevelItem(40)->text(3), QStringLiteral("differs: Processor A"));
+
+        MessageBox::SetNextAnswer(QMessageBox::Cancel);
+        Command("SendAllPatches1")->trigger();
+        if (Shown("MidiPortsForm"))
+            QVERIFY(Choose("OutputList", QStringLiteral("JACK: quelm-compare-bay:in")));
+        QTRY_VERIFY(MessageBox::LastQuestion().startsWith(
+            QStringLiteral("This changes 2 of the 50 patches the patch bay held on ")));
+        QVERIFY(MessageBox::LastQuestion().contains(
+            QStringLiteral("from JACK: quelm-compare-bay:out. Send all 50 patches to JACK: "
+                           "quelm-compare-bay:in?")));
+        QTest::qWait(200);
+        QVERIFY(bay.Received().empty());
     }
 
     // Send All Patches to the client, then Verify: the client answers with the bytes it
