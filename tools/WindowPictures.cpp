@@ -1,8 +1,9 @@
 // Development tool: renders the editor's windows to PNG files (offscreen) with the demo set
 // (docs/demo) open, so their look can be checked and shown in the README and the AppStream
 // screenshots: the main window, the processor editor, the patch list, the first page of the
-// patch sheet and the History window, and the empty main window, About box and notice. The
-// history it opens and shows is a scratch database of its own, never the user's.
+// patch sheet, the History window and the Compare window, and the empty main window, About box
+// and notice. The history it opens and shows is a scratch database of its own, never the
+// user's.
 //   window-pictures OUTPUT_FOLDER [DEMO_FOLDER]      (by default the repository's docs/demo)
 // The patch sheet's page is drawn from its PDF by pdftoppm (poppler-utils).
 
@@ -16,6 +17,7 @@
 #include "history/PatchHistory.h"
 #include "model/PatchSet.h"
 #include "processor/ProcFormCode.h"
+#include "view/CompareWindow.h"
 #include "view/PatchListWindow.h"
 #include "view/PatchSheet.h"
 
@@ -28,6 +30,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <utility>
@@ -170,6 +173,24 @@ int main(int argc, char* argv[]) {
             history->resize(980, 520);
             history->grab().save(out.filePath(QStringLiteral("history.png")));
             history->close();
+        }
+    }
+
+    // The set beside the one sent before a gig: two patches named since, and the processors of
+    // the patch the main window shows set otherwise then.
+    PatchSet gig = Patches;
+    gig[22].patchName = "TOUR OPEN";
+    gig[23].patchName = "TOUR CLOSE";
+    gig[kMainWindowPatch].procA.setCompanderOn(1);
+    gig[kMainWindowPatch].procB.setTranspose(5);
+    Form1->CompareWithImage(ReadSysExImage(BuildAllPatchesImage(gig)),
+                            QStringLiteral("gig-12-march.syx"));
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* compare = qobject_cast<CompareWindow*>(window)) {
+            auto* list = compare->findChild<QTreeWidget*>(QStringLiteral("CompareList"));
+            list->setCurrentItem(list->topLevelItem(kMainWindowPatch));
+            compare->grab().save(out.filePath(QStringLiteral("compare.png")));
+            compare->close();
         }
     }
 
