@@ -106,8 +106,9 @@ class HistoryStoreTest : public QObject {
             history.Record(Passage::Saved, OnePatch("SOLO"), QStringLiteral("/music/solo.syx"),
                            QStringLiteral("solo.syx"));
             history.Record(Passage::Received, AllPatches("STUDIO"), QStringLiteral("ALSA: bay"));
-            history.Flush();
-            QVERIFY(history.SetLabel(history.Entries().back().id, QStringLiteral("Gig 12 March")));
+            const std::vector<HistoryEntry> recorded = history.Entries();
+            QCOMPARE(recorded.size(), size_t(4));
+            QVERIFY(history.SetLabel(recorded.back().id, QStringLiteral("Gig 12 March")));
         }
         PatchHistory history(path);
         const std::vector<HistoryEntry> entries = history.Entries();
