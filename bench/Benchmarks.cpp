@@ -798,12 +798,18 @@ QString CountShown(const QWidget* window) {
     return window->findChild<QLabel*>(QStringLiteral("HistoryCount"))->text();
 }
 
+QString AllShown() {
+    return QStringLiteral("%1 entries").arg(kHistoryEntries);
+}
+
 // The first showing of the History window, as View > History makes it, on a history not yet
-// opened: from making the window until its list is painted. That opens the database, reads
-// every entry and lays the list out.
+// opened: from making the window until its list is painted (which opens the database and
+// reads the newest entries), and until every entry is listed (the older ones are read on the
+// history's thread meanwhile).
 void HistoryOpenWindow(benchmark::State& state) {
     const QString path = HistoryDatabase();
     std::vector<double>& runs = samples["HistoryOpenWindow"];
+    std::vector<double>& wholes = samples["HistoryWholeList"];
     for (auto _ : state) {
         PatchHistory::UseDatabase(path);
         const auto start = SteadyClock::now();
@@ -812,9 +818,11 @@ void HistoryOpenWindow(benchmark::State& state) {
         const bool painted = ShowUntilWidgetPainted(window, table->viewport());
         runs.push_back(SecondsBetween(start, SteadyClock::now()));
         state.SetIterationTime(runs.back());
+        const bool whole = RunEventsUntil([&] { return CountShown(window) == AllShown(); }, 10000);
+        wholes.push_back(SecondsBetween(start, SteadyClock::now()));
         const QString shown = CountShown(window);
         delete window;
-        if (!painted || shown != QStringLiteral("%1 entries").arg(kHistoryEntries)) {
+        if (!painted || !whole) {
             state.SkipWithError(("the list was not shown whole: " + shown).toStdString().c_str());
             break;
         }
@@ -829,6 +837,11 @@ void HistorySearch(benchmark::State& state) {
     auto* table = window->findChild<QTableView*>(QStringLiteral("HistoryTable"));
     auto* search = window->findChild<QLineEdit*>(QStringLiteral("HistorySearch"));
     ShowUntilWidgetPainted(window, table->viewport());
+    if (!RunEventsUntil([&] { return CountShown(window) == AllShown(); }, 10000)) {
+        state.SkipWithError("the list was not shown whole");
+        delete window;
+        return;
+    }
     const char* const texts[] = {"p", "pi", "pia", "piano", "gig 1", "rehearsal", "zz", "b"};
     std::vector<double>& runs = samples["HistorySearch"];
     size_t next = 0;
@@ -1101,6 +1114,12 @@ int main(int argc, char* argv[]) {
         std::printf("%-40s %8.3f %8.0f %s (median of %zu; slowest %.3f ms)\n", h.figure, ms,
                     h.limit, ms < h.limit ? "ok" : "MISSED", runs.size(), worst);
     }
+    if (const std::vector<double>& wholes = samples["HistoryWholeList"]; !wholes.empty())
+        std::printf("%-40s %8.3f %8s (median of %zu; slowest %.3f ms; the newest %d show "
+                    "first)\n",
+                    "  every entry listed, ms", Median(wholes) * 1000, "-", wholes.size(),
+                    *std::max_element(wholes.begin(), wholes.end()) * 1000,
+                    HistoryWindow::kFirstEntries);
     const StartUpRuns& bare = startUps["--start-bare"];
     const StartUpRuns& editor = startUps["--start-editor"];
     if (reporter.errors.count("StartUp")) {

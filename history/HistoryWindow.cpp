@@ -282,13 +282,33 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
 
 void HistoryWindow::Reload() {
     reloadWhenTyped_ = false;
-    ShowChosen(history_->Entries());
+    const quint64 reload = ++reloads_;
+    std::vector<HistoryEntry> newest = history_->NewestEntries(kFirstEntries);
+    readingRest_ = newest.size() == size_t(kFirstEntries);
+    ShowChosen(std::move(newest));
+    if (!readingRest_)
+        return;
+    history_->ReadEntries(this, [this, reload](std::vector<HistoryEntry> all) {
+        if (reload != reloads_)
+            return; // a later reload reads them again
+        if (TypingLabel()) {
+            // Showing them would take the label being typed away with its row.
+            reloadWhenTyped_ = true;
+            return;
+        }
+        readingRest_ = false;
+        ShowChosen(std::move(all));
+    });
+}
+
+bool HistoryWindow::TypingLabel() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && table_->viewport()->isAncestorOf(focus);
 }
 
 void HistoryWindow::ReloadSoon() {
     // A reload would take the label being typed away with its row.
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus && table_->viewport()->isAncestorOf(focus)) {
+    if (TypingLabel()) {
         reloadWhenTyped_ = true;
         return;
     }
@@ -324,6 +344,10 @@ void HistoryWindow::ShowChosen(std::optional<std::vector<HistoryEntry>> entries)
     QString count;
     if (!history_->Usable())
         count = QStringLiteral("The history cannot be used in this run.");
+    else if (readingRest_)
+        count = QStringLiteral("%1 of the newest %2 entries; reading the older ones...")
+                    .arg(shown)
+                    .arg(model_->Total());
     else if (shown == model_->Total())
         count = shown == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(shown);
     else

@@ -25,8 +25,12 @@ class HistoryWindow : public QDialog {
   public:
     HistoryWindow(TForm1* mainWindow, PatchHistory* history);
 
-    // Reads the entries afresh, keeping the selected one selected.
+    // Reads the entries afresh, keeping the selected one selected: the newest at once, the
+    // rest of a long history on the history's thread, shown when they come.
     void Reload();
+
+    // How many of the newest entries show before the rest is read.
+    static constexpr int kFirstEntries = 250;
 
   protected:
     // Return and Enter act on the control that has the focus, never on a default button:
@@ -37,6 +41,8 @@ class HistoryWindow : public QDialog {
     // What was recorded meanwhile shows once the events waiting now are handled, one reload
     // for many records; while a label is typed, once the typing ends.
     void ReloadSoon();
+    // Whether a label is being typed in the list.
+    bool TypingLabel() const;
     // Shows the entries of the kind and patch name chosen, the selected one still selected;
     // entries given replace those read before.
     void ShowChosen(std::optional<std::vector<HistoryEntry>> entries = std::nullopt);
@@ -66,4 +72,7 @@ class HistoryWindow : public QDialog {
     QPushButton* delete_;
     QTimer reloadSoon_;
     bool reloadWhenTyped_ = false;
+    // Counts the reloads, so that the rest read for an earlier one is not shown.
+    quint64 reloads_ = 0;
+    bool readingRest_ = false;
 };

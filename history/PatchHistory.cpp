@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -487,16 +488,40 @@ HistoryEntry EntryAt(const QSqlQuery& query) {
 
 } // namespace
 
-std::vector<HistoryEntry> PatchHistory::Entries() {
+std::vector<HistoryEntry> PatchHistory::ReadNewest(Connection& c, int count) {
     std::vector<HistoryEntry> entries;
-    Run([&](Connection& c) {
-        QSqlQuery query =
-            c.Prepare(kEntryColumns + QStringLiteral("ORDER BY p.at DESC, p.id DESC"));
-        c.Exec(query);
-        while (query.next())
-            entries.push_back(EntryAt(query));
-    });
+    QSqlQuery query =
+        c.Prepare(kEntryColumns + QStringLiteral("ORDER BY p.at DESC, p.id DESC LIMIT ?"));
+    query.bindValue(0, count);
+    c.Exec(query);
+    while (query.next())
+        entries.push_back(EntryAt(query));
     return entries;
+}
+
+std::vector<HistoryEntry> PatchHistory::Entries() {
+    return NewestEntries(-1);
+}
+
+std::vector<HistoryEntry> PatchHistory::NewestEntries(int count) {
+    std::vector<HistoryEntry> entries;
+    Run([&](Connection& c) { entries = ReadNewest(c, count); });
+    return entries;
+}
+
+void PatchHistory::ReadEntries(QObject* context,
+                               std::function<void(std::vector<HistoryEntry>)> done) {
+    Post([this, context = QPointer<QObject>(context), done = std::move(done)](Connection& c) {
+        std::vector<HistoryEntry> entries = ReadNewest(c, -1);
+        // This object lives as long as its thread, on the window thread.
+        QMetaObject::invokeMethod(
+            this,
+            [context, done, entries = std::move(entries)]() mutable {
+                if (context)
+                    done(std::move(entries));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::optional<QByteArray> PatchHistory::BytesOf(qint64 entryId) {

@@ -85,6 +85,11 @@ class PatchHistory : public QObject {
 
     // Every entry, newest first.
     std::vector<HistoryEntry> Entries();
+    // The newest count entries, newest first.
+    std::vector<HistoryEntry> NewestEntries(int count);
+    // Reads every entry, newest first, on the history's thread without waiting, and hands
+    // them to done on the window thread, unless context is gone by then.
+    void ReadEntries(QObject* context, std::function<void(std::vector<HistoryEntry>)> done);
     // The entry's bytes; none when it was deleted.
     std::optional<QByteArray> BytesOf(qint64 entryId);
     // The newest dump of all patches received from the port (as MidiPort::Label() names it).
@@ -112,6 +117,8 @@ class PatchHistory : public QObject {
   private:
     class Connection;
     using Job = std::function<void(Connection&)>;
+    // The newest entries, newest first; all of them when count is negative.
+    static std::vector<HistoryEntry> ReadNewest(Connection& c, int count);
     // Queues a job for the history's thread.
     void Post(Job job);
     // Runs a job on the history's thread and waits for it.

@@ -5,6 +5,7 @@
 #include "FileBytes.h"
 #include "WindowFixture.h"
 #include "files/SysExImage.h"
+#include "history/HistoryWindow.h"
 #include "history/PatchHistory.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/FileName.h"
@@ -227,6 +228,39 @@ class HistoryTest : public QObject {
                 name);
             QVERIFY(control->focusPolicy() & Qt::TabFocus);
         }
+        QVERIFY(Errors().isEmpty());
+    }
+
+    // A long history shows its newest entries at once and the older ones when they are read,
+    // the selection kept; the search then finds the oldest too.
+    void aLongHistoryShowsTheNewestFirstAndTheRestWhenRead() {
+        PatchHistory* history = PatchHistory::Instance();
+        constexpr int kEntries = HistoryWindow::kFirstEntries * 2 + 17;
+        history->Record(Passage::Opened, AllPatches("OLDEST"), QStringLiteral("/a/oldest.syx"));
+        for (int n = 1; n < kEntries; ++n)
+            history->Record(Passage::Received, AllPatches("SAME"),
+                            QStringLiteral("JACK: bay %1").arg(n));
+        history->Flush();
+
+        QTest::keyClick(Form1, Qt::Key_H, Qt::ControlModifier);
+        QDialog* window = Shown("History");
+        QVERIFY(window);
+        auto* table = Control<QTableView>(window, "HistoryTable");
+        auto* count = Control<QLabel>(window, "HistoryCount");
+        QCOMPARE(table->model()->rowCount(), HistoryWindow::kFirstEntries);
+        QCOMPARE(Column(table, 2).first(), QStringLiteral("JACK: bay %1").arg(kEntries - 1));
+        QVERIFY2(count->text().contains(QStringLiteral("reading")), qPrintable(count->text()));
+        table->selectRow(7);
+        const QString selected = table->model()->index(7, 2).data().toString();
+
+        QTRY_COMPARE(table->model()->rowCount(), kEntries);
+        QCOMPARE(count->text(), QStringLiteral("%1 entries").arg(kEntries));
+        QCOMPARE(Column(table, 2).last(), QStringLiteral("/a/oldest.syx"));
+        const QModelIndexList rows = table->selectionModel()->selectedRows(2);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().data().toString(), selected);
+        QTest::keyClicks(Control<QLineEdit>(window, "HistorySearch"), QStringLiteral("oldest"));
+        QCOMPARE(Column(table, 2), QStringList{QStringLiteral("/a/oldest.syx")});
         QVERIFY(Errors().isEmpty());
     }
 
