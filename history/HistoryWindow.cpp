@@ -334,7 +334,12 @@ void HistoryWindow::ShowChosen(std::optional<std::vector<HistoryEntry>> entries)
     if (!text.isEmpty())
         contents = history_->ContentsWithPatchNamed(text);
     model_->Show(std::move(entries), kind, std::move(contents));
-    int row = selected ? model_->RowOf(selected->id) : -1;
+    std::optional<qint64> keep = selectWhenShown_;
+    if (!keep && selected)
+        keep = selected->id;
+    int row = keep ? model_->RowOf(*keep) : -1;
+    if (row >= 0 || !readingRest_)
+        selectWhenShown_.reset();
     if (row < 0 && model_->rowCount() > 0)
         row = 0;
     if (row >= 0)
@@ -449,9 +454,13 @@ void HistoryWindow::DeleteSelected() {
                                              "be undone.")
                                   .arg(Describe(*entry))))
         return;
+    // The entry after it takes the selection, or the one before it at the end of the list,
+    // also when the reload shows it only with the older entries.
     const int row = table_->selectionModel()->selectedRows().first().row();
+    if (row + 1 < model_->rowCount())
+        selectWhenShown_ = model_->At(row + 1).id;
+    else if (row > 0)
+        selectWhenShown_ = model_->At(row - 1).id;
     history_->Remove(entry->id);
     Reload();
-    if (model_->rowCount() > 0)
-        table_->selectRow(std::min(row, model_->rowCount() - 1));
 }

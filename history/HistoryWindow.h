@@ -75,4 +75,6 @@ class HistoryWindow : public QDialog {
     // Counts the reloads, so that the rest read for an earlier one is not shown.
     quint64 reloads_ = 0;
     bool readingRest_ = false;
+    // The entry to select once it is shown (the one after a deleted entry, say).
+    std::optional<qint64> selectWhenShown_;
 };

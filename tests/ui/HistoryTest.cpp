@@ -259,6 +259,17 @@ class HistoryTest : public QObject {
         const QModelIndexList rows = table->selectionModel()->selectedRows(2);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().data().toString(), selected);
+
+        // Deleting an entry among the older ones selects the one after it once it is shown.
+        constexpr int kDeleted = HistoryWindow::kFirstEntries + 40;
+        const QString after = table->model()->index(kDeleted + 1, 2).data().toString();
+        table->setFocus();
+        table->selectRow(kDeleted);
+        MessageBox::SetNextAnswer(true);
+        QTest::keyClick(table, Qt::Key_Delete);
+        QTRY_COMPARE(table->model()->rowCount(), kEntries - 1);
+        QCOMPARE(table->selectionModel()->selectedRows(2).first().data().toString(), after);
+
         QTest::keyClicks(Control<QLineEdit>(window, "HistorySearch"), QStringLiteral("oldest"));
         QCOMPARE(Column(table, 2), QStringList{QStringLiteral("/a/oldest.syx")});
         QVERIFY(Errors().isEmpty());
