@@ -374,9 +374,10 @@ class CompareTest : public QObject {
         FakeMidiTransport* midi = InstallFakeMidi();
         midi->sources = {Jack("patchbay:out")};
         midi->destinations = {Jack("patchbay:in")};
+        // By the command itself: a key goes to the window that is active, which the compare
+        // window opened in one case may still be while the next begins.
         const auto sendAll = [&] {
-            ActivateMainWindow();
-            QTest::keyClick(Form1, Qt::Key_F10);
+            Command("SendAllPatches1")->trigger();
             if (QDialog* ports = Shown("MidiPortsForm"))
                 PressIn(ports, Qt::Key_Return);
         };
@@ -424,7 +425,9 @@ class CompareTest : public QObject {
             Form1->ShowCurrentPatch();
             midi->pieces.clear();
             MessageBox::SetNextAnswer(c.answer);
+            const int questionsBefore = MessageBox::QuestionCount();
             sendAll();
+            QCOMPARE(MessageBox::QuestionCount(), questionsBefore + 1);
             QVERIFY2(MessageBox::LastQuestion().startsWith(c.says),
                      qPrintable(MessageBox::LastQuestion()));
             QVERIFY(MessageBox::LastQuestion().contains(
