@@ -25,6 +25,19 @@ ended_by() {
     done
 }
 
+# True while any JACK server runs on the machine, of whoever started it.
+any_server_running() {
+    local comm pid
+    for comm in /proc/[0-9]*/comm; do
+        pid=${comm#/proc/}
+        pid=${pid%/comm}
+        if { read -r name_ <"$comm"; } 2>/dev/null && [ "$name_" = jackd ] && running "$pid"; then
+            return 0
+        fi
+    done
+    return 1
+}
+
 case "${1:-}" in
 start)
     name=$2
@@ -35,16 +48,29 @@ start)
     # client that is late for a period is not thrown out; synchronous (-S), so the server
     # waits for a late client instead of running the period without it, which would lose
     # what was sent to it in that period.
-    setsid jackd -n "$name" --no-realtime -S -t 5000 -d dummy -r 48000 -p 1024 \
-        </dev/null >"$log" 2>&1 &
-    pid=$!
-    echo "$pid" >"$pidfile"
-    deadline=$((SECONDS + 30))
-    while running "$pid" && [ "$SECONDS" -lt "$deadline" ]; do
-        if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1; then
-            exit 0
+    # A server killed by a test keeps its entry in JACK's registry of servers, which holds
+    # eight, until a server of the same name starts; servers of many build trees fill it.
+    # When it is full and no JACK server runs on the machine, every entry is stale: the
+    # registry is removed and the next server makes a new one.
+    for attempt in 1 2; do
+        setsid jackd -n "$name" --no-realtime -S -t 5000 -d dummy -r 48000 -p 1024 \
+            </dev/null >"$log" 2>&1 &
+        pid=$!
+        echo "$pid" >"$pidfile"
+        deadline=$((SECONDS + 30))
+        while running "$pid" && [ "$SECONDS" -lt "$deadline" ]; do
+            if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1; then
+                exit 0
+            fi
+            sleep 0.05
+        done
+        if [ "$attempt" = 1 ] && ! running "$pid" &&
+            grep -q 'Too many servers already active' "$log" && ! any_server_running; then
+            echo "JACK's registry of servers is full of servers that are gone; it is made anew." >&2
+            rm -f /dev/shm/jack-shm-registry
+            continue
         fi
-        sleep 0.05
+        break
     done
     echo "The JACK server \"$name\" did not start:" >&2
     cat "$log" >&2
