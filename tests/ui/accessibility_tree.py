@@ -410,8 +410,10 @@ def main():
         started.append(bus)
         env["DBUS_SESSION_BUS_ADDRESS"] = address
         editor_errors = tempfile.TemporaryFile()  # shown at the end, sanitizer reports too
+        # Its history and settings stay in this run's folder, never the user's.
         app_process = subprocess.Popen([editor], stderr=editor_errors, env=dict(
-            env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb"))
+            env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+            XDG_DATA_HOME=runtime, XDG_CONFIG_HOME=runtime))
         started.append(app_process.pid)
 
         # This process talks to the same buses.
