@@ -290,17 +290,24 @@ int JackMidi::Process(jack_nframes_t frames, void* arg) {
     void* out = jack_port_get_buffer(self->out_, frames);
     jack_midi_clear_buffer(out);
     while (const size_t length = PeekMessage(self->outRing_)) {
+        if (self->messagesRead_ < self->withdrawnThrough_) {
+            jack_ringbuffer_read_advance(self->outRing_, sizeof(Length) + length);
+            ++self->messagesRead_;
+            continue;
+        }
         jack_midi_data_t* event = jack_midi_event_reserve(out, 0, length);
         if (!event) {
             // Nothing else in this period and still no room: it will never fit.
             if (jack_midi_get_event_count(out) == 0) {
                 jack_ringbuffer_read_advance(self->outRing_, sizeof(Length) + length);
+                ++self->messagesRead_;
                 self->droppedSize_ = length;
                 ++self->dropped_;
                 news = true;
             }
             break;
         }
+        ++self->messagesRead_;
         jack_ringbuffer_read_advance(self->outRing_, sizeof(Length));
         jack_ringbuffer_read(self->outRing_, reinterpret_cast<char*>(event), length);
         self->takenBytes_ += length;
@@ -421,6 +428,7 @@ void JackMidi::Send(const uint8_t* data, size_t size) {
         NotAnswering(port);
     if (!PutMessage(outRing_, data, size))
         Fail(port, "the editor's output is full; the message was not sent.");
+    ++messagesPut_;
 }
 
 void JackMidi::ConnectInput(const std::string& port) {
@@ -619,6 +627,8 @@ void JackMidi::FailOutput(const std::string& message, uint64_t generation) {
             return;
         outputFailure_ = message;
     }
+    // What waits in the ring was reported as not sent: the period drops it.
+    withdrawnThrough_ = messagesPut_.load();
     events_.failed(true, message);
 }
 

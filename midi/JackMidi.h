@@ -120,6 +120,12 @@ class JackMidi {
     std::atomic<size_t> lost_{0};
     std::atomic<size_t> droppedSize_{0};
     std::atomic<size_t> takenBytes_{0};
+    // Messages put into the output ring, and those of them up to which the period takes
+    // none, since the destination failed while they waited: a server stopped, then going
+    // on, must not send what the editor already reported as not sent.
+    std::atomic<uint64_t> messagesPut_{0};
+    std::atomic<uint64_t> withdrawnThrough_{0};
+    uint64_t messagesRead_ = 0; // the period's own
     std::atomic<uint64_t> periods_{0};
     sem_t wake_;
     bool semaphoreReady_ = false;

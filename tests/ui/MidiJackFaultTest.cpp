@@ -232,6 +232,12 @@ class MidiJackFaultTest : public QObject {
         // From the kill, or from the stop less the half second before the progress showed.
         QVERIFY2(took < (kill ? 1000 : 2000), qPrintable(QString::number(took)));
         QVERIFY2(loop.Longest() < 200, qPrintable(QString::number(loop.Longest())));
+        if (!kill) {
+            // The server going on sends nothing of what was reported as not sent.
+            server_.Signal(SIGCONT);
+            QTest::qWait(600);
+            QCOMPARE(peer_->Received().size(), size_t{1});
+        }
 
         // Afresh: a new server, the peer back under its name, the same choice.
         QVERIFY(NewServer(kill));
