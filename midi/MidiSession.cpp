@@ -232,7 +232,7 @@ void MidiSession::StartSending(const Bytes& image, const QString& what) {
         QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())),
         output_->Label(), QFileInfo(form_->setFile()).fileName());
     if (image.size() == kAllPatchesImageSize)
-        lastSentAll_ = SentDump{image, output_->Label(), QDateTime::currentDateTime()};
+        sendingAll_ = SentDump{image, output_->Label(), QDateTime::currentDateTime()};
     pacer_.SetPieceSize(transport_->PieceSize());
     pacer_.Start(image, clock_.NowMicros());
     sendingWhat_ = what;
@@ -373,6 +373,8 @@ void MidiSession::ProgressClosed() {
     const bool whole = WholeDumpTaken();
     const size_t total = pacer_.Total();
     const size_t handed = static_cast<size_t>(handedOver_ - dumpStart_);
+    if (whole)
+        KeepSent();
     CancelSending();
     form_->TellDone(whole ? SentNews()
                           : QStringLiteral("Sending %1 to %2 cancelled after %3 of %4 bytes")
@@ -406,12 +408,19 @@ void MidiSession::EndSendingDone() {
     log_.Note(sendingTo_, QStringLiteral("the MIDI system took all %1 bytes of %2")
                               .arg(pacer_.Total())
                               .arg(sendingWhat_));
+    KeepSent();
     EndSending();
     form_->TellDone(SentNews());
 }
 
+void MidiSession::KeepSent() {
+    if (sendingAll_)
+        lastSentAll_ = std::exchange(sendingAll_, std::nullopt);
+}
+
 void MidiSession::EndSending() {
     sending_ = false;
+    sendingAll_.reset(); // a send that ends otherwise than taken whole is not one to verify
     paceTimer_.stop();
     progressDelay_.stop();
     if (progress_) {

@@ -94,6 +94,8 @@ class MidiSession : public QObject {
     void EndSending();
     // The MIDI system took the whole dump.
     void EndSendingDone();
+    // What was being sent of all patches becomes the last sent, for Verify.
+    void KeepSent();
     void Took(qint64 bytes);
     // Bytes of the current dump that the MIDI system has taken.
     size_t TakenOfThisDump() const;
@@ -172,5 +174,7 @@ class MidiSession : public QObject {
     // Where a dump goes instead of the set, and what the wait tells about it.
     Delivery into_;
     QString intoPurpose_;
+    // The dump of all patches being sent; the last sent once the MIDI system took it whole.
+    std::optional<SentDump> sendingAll_;
     std::optional<SentDump> lastSentAll_;
 };

@@ -280,6 +280,13 @@ class CompareTest : public QObject {
         FakeMidiTransport* midi = InstallFakeMidi();
         midi->sources = {Jack("patchbay:out")};
         midi->destinations = {Jack("patchbay:in")};
+        // A send that failed is nothing to verify.
+        midi->sendFailure = QStringLiteral("The interface was unplugged.");
+        QTest::keyClick(Form1, Qt::Key_F10);
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_COMPARE(Errors().size(), 1);
+        midi->sendFailure.clear();
+        Errors().clear();
         Command("Verify1")->trigger();
         QCOMPARE(Told().size(), 1);
         QVERIFY(Told().first().startsWith(QStringLiteral("No patches were sent yet.")));
@@ -287,8 +294,10 @@ class CompareTest : public QObject {
         Patches = Named("S");
         Form1->ShowCurrentPatch();
         const PatchSet sent = Patches;
+        ActivateMainWindow();
         QTest::keyClick(Form1, Qt::Key_F10);
-        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        if (QDialog* ports = Shown("MidiPortsForm"))
+            PressIn(ports, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(midi->SentBytes().size(), qsizetype(kAllPatchesImageSize), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!Shown("SendProgress"), 5000);
         Patches[0].patchName = "EDITED AFTER";
