@@ -9,7 +9,6 @@
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/MessageBox.h"
 
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -96,6 +95,8 @@ CompareWindow::CompareWindow(TForm1* mainWindow)
     details_->setObjectName(QStringLiteral("CompareDetails"));
     details_->setColumnCount(3);
     details_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table, as it leaves the list: the arrows walk its cells.
+    details_->setTabKeyNavigation(false);
     details_->setSelectionBehavior(QAbstractItemView::SelectRows);
     details_->setWordWrap(true);
     details_->verticalHeader()->hide();
@@ -121,26 +122,33 @@ CompareWindow::CompareWindow(TForm1* mainWindow)
 
     takeSelected_->setObjectName(QStringLiteral("TakeSelectedButton"));
     takeAll_->setObjectName(QStringLiteral("TakeAllButton"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->addButton(takeSelected_, QDialogButtonBox::ActionRole);
-    buttons->addButton(takeAll_, QDialogButtonBox::ActionRole);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("CompareClose"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(takeSelected_);
+    buttons->addWidget(takeAll_);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
     // Enter in the list is not a press of a button: no button is the default.
-    for (QAbstractButton* b : buttons->buttons())
-        if (auto* push = qobject_cast<QPushButton*>(b))
-            push->setAutoDefault(false);
-    fileButton->setAutoDefault(false);
-    historyButton->setAutoDefault(false);
-    bayButton->setAutoDefault(false);
+    for (QPushButton* button :
+         {fileButton, historyButton, bayButton, takeSelected_, takeAll_, close})
+        button->setAutoDefault(false);
 
+    // Made in reading order, so Tab follows it: the choices, the list, its details, then what
+    // acts on them.
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choices);
     layout->addWidget(summary_);
     layout->addWidget(noteLabel_);
     layout->addWidget(splitter, 1);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
+    QWidget* const order[] = {fileButton, historyButton, bayButton, list_,
+                              details_,   takeSelected_, takeAll_,  close};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     resize(940, 600);
 
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(fileButton, &QPushButton::clicked, this, Guard([this] { ChooseFile(); }));
     connect(historyButton, &QPushButton::clicked, this, Guard([this] { ChooseHistoryEntry(); }));
     connect(bayButton, &QPushButton::clicked, this, Guard([this] { ChoosePatchBay(); }));

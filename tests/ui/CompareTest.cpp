@@ -220,6 +220,36 @@ class CompareTest : public QObject {
         QCOMPARE(DifferingPatchCount(window->differences()), 3);
     }
 
+    // Tab walks the window in reading order and leaves each table; the arrows walk inside.
+    void tabWalksTheWindowInReadingOrder() {
+        Patches = Named("P");
+        Form1->ShowCurrentPatch();
+        PatchSet other = Patches;
+        other[0].patchName = "OTHER";
+        other[0].procB.setTranspose(2);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("other.syx"));
+        WriteAll(path, ToBytes(BuildAllPatchesImage(other)));
+        CompareWindow* window = OpenCompare();
+        FileDialog::SetNextFileName(path);
+        QTest::mouseClick(Control<QPushButton>(window, "CompareFileButton"), Qt::LeftButton);
+        QCOMPARE(Details(window)->rowCount(), 2);
+
+        QStringList expected;
+        for (const char* name :
+             {"CompareHistoryButton", "ComparePatchBayButton", "CompareList", "CompareDetails",
+              "TakeSelectedButton", "TakeAllButton", "CompareClose", "CompareFileButton"})
+            if (window->findChild<QWidget*>(QLatin1String(name))->isEnabled())
+                expected << QLatin1String(name);
+        Control<QPushButton>(window, "CompareFileButton")->setFocus();
+        QStringList walked;
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            walked << window->focusWidget()->objectName();
+        }
+        QCOMPARE(walked, expected);
+    }
+
     // Files the comparison cannot read say why, and what was compared before stays.
     void aFileThatIsNotASetSaysWhy() {
         QTemporaryDir folder;
