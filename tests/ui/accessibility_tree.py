@@ -364,9 +364,13 @@ def processor_values(Atspi, app, env):
     if not check(key_until_focused(Atspi, env, "Tab", "Edit Proc A"), "Tab never reached Edit Proc A"):
         return
     subprocess.run(["xdotool", "key", "space"], env=env, check=True)
-    pump(0.5)
-    window = subprocess.run(["xdotool", "search", "--name", "^Processor Editor Form$"],
-                            env=env, capture_output=True, text=True).stdout.split()
+    # The window maps when the program gets to it, later on a busy machine.
+    window = []
+    deadline = time.monotonic() + 10
+    while not window and time.monotonic() < deadline:
+        pump(0.2)
+        window = subprocess.run(["xdotool", "search", "--name", "^Processor Editor Form$"],
+                                env=env, capture_output=True, text=True).stdout.split()
     if not check(window, "the processor editor did not open"):
         return
     subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], env=env, check=True)
