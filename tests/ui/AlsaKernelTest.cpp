@@ -297,13 +297,6 @@ template <typename Condition> bool RunUntil(Condition condition, int timeoutMs) 
     return condition();
 }
 
-template <typename T = QDialog> T* Shown(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return qobject_cast<T*>(w);
-    return nullptr;
-}
-
 // In the open MIDI Ports dialog, picks the entry of that list that names the port, and OK.
 bool ChoosePort(const char* list, const QString& port) {
     QDialog* dialog = nullptr;

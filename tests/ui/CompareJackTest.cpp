@@ -25,27 +25,6 @@ using namespace Fixture;
 
 namespace {
 
-template <typename T = QDialog> T* Shown(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return qobject_cast<T*>(w);
-    return nullptr;
-}
-
-// Chooses the port in the open MIDI Ports dialog and confirms; false when it is not listed.
-bool Choose(const char* list, const QString& label) {
-    QDialog* ports = Shown("MidiPortsForm");
-    if (!ports)
-        return false;
-    auto* items = Control<QListWidget>(ports, list);
-    const QList<QListWidgetItem*> found = items->findItems(label, Qt::MatchExactly);
-    if (found.isEmpty())
-        return false;
-    items->setCurrentItem(found[0]);
-    QTest::mouseClick(Control<QPushButton>(ports, "OKButton"), Qt::LeftButton);
-    return !Shown("MidiPortsForm");
-}
-
 PatchSet Named(const char* prefix) {
     PatchSet set;
     for (int p = 0; p < kPatchCount; ++p)

@@ -38,13 +38,6 @@ QByteArray ToBytes(const Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
-template <typename T = QDialog> T* Shown(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return qobject_cast<T*>(w);
-    return nullptr;
-}
-
 void PressIn(QWidget* window, Qt::Key key) {
     if (!window)
         qFatal("no window to press a key in");

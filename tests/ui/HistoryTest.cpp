@@ -58,13 +58,6 @@ void Run(const char* command, const QString& path) {
     Command(command)->trigger();
 }
 
-template <typename T = QDialog> T* Shown(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return qobject_cast<T*>(w);
-    return nullptr;
-}
-
 // A Send & Receive key as the user presses it, the only port taken when the editor asks.
 void PressMidiKey(Qt::Key key) {
     ActivateMainWindow();

@@ -56,12 +56,6 @@ QByteArray ToBytes(const Bytes& bytes) {
 }
 
 // The visible top-level window of that name, or null.
-template <typename T = QDialog> T* Shown(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return qobject_cast<T*>(w);
-    return nullptr;
-}
 
 // A key pressed in a window goes to the control of it that has the focus.
 void PressIn(QWidget* window, Qt::Key key) {

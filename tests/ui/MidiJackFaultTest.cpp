@@ -128,27 +128,6 @@ class TestServer {
     }
 };
 
-template <typename T = QDialog> T* Shown(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            return qobject_cast<T*>(w);
-    return nullptr;
-}
-
-// Chooses the port in the open MIDI Ports dialog and confirms; false when it is not listed.
-bool Choose(const char* list, const QString& label) {
-    QDialog* ports = Shown("MidiPortsForm");
-    if (!ports)
-        return false;
-    auto* items = Control<QListWidget>(ports, list);
-    const QList<QListWidgetItem*> found = items->findItems(label, Qt::MatchExactly);
-    if (found.isEmpty())
-        return false;
-    items->setCurrentItem(found[0]);
-    QTest::mouseClick(Control<QPushButton>(ports, "OKButton"), Qt::LeftButton);
-    return !Shown("MidiPortsForm");
-}
-
 // The longest time the window's event loop went without running, while it is watched.
 class LoopWatch {
   public:

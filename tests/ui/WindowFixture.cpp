@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -207,6 +208,19 @@ QImage OnScreen(QWidget* widget) {
 
 QImage FreshRender(QWidget* widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool Choose(const char* list, const QString& label) {
+    QDialog* ports = Shown("MidiPortsForm");
+    if (!ports)
+        return false;
+    auto* items = Control<QListWidget>(ports, list);
+    const QList<QListWidgetItem*> found = items->findItems(label, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    items->setCurrentItem(found[0]);
+    QTest::mouseClick(Control<QPushButton>(ports, "OKButton"), Qt::LeftButton);
+    return !Shown("MidiPortsForm");
 }
 
 } // namespace Fixture

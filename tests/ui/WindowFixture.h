@@ -6,6 +6,8 @@
 #include "app/MainForm.h"
 #include "toolkit/StringGrid.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QStringList>
 
@@ -39,6 +41,18 @@ template <typename T> T* Control(QWidget* window, const char* name) {
         qFatal("no control named %s", name);
     return control;
 }
+
+// The top-level window of that name while it is shown, or null.
+template <typename T = QDialog> T* Shown(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return qobject_cast<T*>(w);
+    return nullptr;
+}
+
+// Chooses the port labelled so in the open MIDI Ports dialog's list and confirms; false when
+// the dialog is not open, the port not listed, or the dialog stays open.
+bool Choose(const char* list, const QString& label);
 
 // The main window's controls, found by their names as a user finds them by sight.
 StringGrid* Grid(int number);   // PatchChain1..PatchChain8
