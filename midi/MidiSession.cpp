@@ -152,6 +152,12 @@ void MidiSession::AskForPorts(TMidiPortsForm::Need need, std::function<void()> t
 
 bool MidiSession::OpenChosen(bool output, std::function<void()> then) {
     const MidiPort port = output ? *output_ : *input_;
+    const auto noteFailure = [&](const MidiError& error) {
+        log_.Note(port.Label(),
+                  QStringLiteral("%1: %2").arg(output ? QStringLiteral("not sent")
+                                                      : QStringLiteral("not listening"),
+                                               QString::fromUtf8(error.what())));
+    };
     try {
         if (output)
             transport_->OpenDestination(port);
@@ -159,20 +165,14 @@ bool MidiSession::OpenChosen(bool output, std::function<void()> then) {
             transport_->OpenSource(port);
         return true;
     } catch (const MidiPortGone& error) {
-        log_.Note(port.Label(),
-                  QStringLiteral("%1: %2").arg(output ? QStringLiteral("not sent")
-                                                      : QStringLiteral("not listening"),
-                                               QString::fromUtf8(error.what())));
+        noteFailure(error);
         AskForPorts(output ? TMidiPortsForm::Need::Output : TMidiPortsForm::Need::Input,
                     std::move(then),
                     QStringLiteral("%1\nChoose another port, or press Refresh once it is back.")
                         .arg(QString::fromUtf8(error.what())));
         return false;
     } catch (const MidiError& error) {
-        log_.Note(port.Label(),
-                  QStringLiteral("%1: %2").arg(output ? QStringLiteral("not sent")
-                                                      : QStringLiteral("not listening"),
-                                               QString::fromUtf8(error.what())));
+        noteFailure(error);
         throw;
     }
 }
@@ -434,21 +434,14 @@ void MidiSession::EndSending() {
 // --- Receiving ------------------------------------------------------------------------
 
 void MidiSession::GetDump(DumpKind kind) {
-    if (!MidiSystemOrNotice(input_))
-        return;
-    if (wait_) {
-        wait_->raise();
-        wait_->activateWindow();
-        return;
-    }
-    into_ = nullptr;
-    if (input_)
-        StartWaiting(kind);
-    else
-        AskForPorts(TMidiPortsForm::Need::Input, [this, kind] { StartWaiting(kind); });
+    BeginWait(kind, nullptr, QString());
 }
 
 void MidiSession::GetDumpInto(const QString& purpose, Delivery deliver) {
+    BeginWait(DumpKind::AllPatches, std::move(deliver), purpose);
+}
+
+void MidiSession::BeginWait(DumpKind kind, Delivery deliver, const QString& purpose) {
     if (!MidiSystemOrNotice(input_))
         return;
     if (wait_) {
@@ -459,9 +452,9 @@ void MidiSession::GetDumpInto(const QString& purpose, Delivery deliver) {
     into_ = std::move(deliver);
     intoPurpose_ = purpose;
     if (input_)
-        StartWaiting(DumpKind::AllPatches);
+        StartWaiting(kind);
     else
-        AskForPorts(TMidiPortsForm::Need::Input, [this] { StartWaiting(DumpKind::AllPatches); });
+        AskForPorts(TMidiPortsForm::Need::Input, [this, kind] { StartWaiting(kind); });
 }
 
 void MidiSession::StartWaiting(DumpKind kind) {

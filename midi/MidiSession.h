@@ -103,6 +103,9 @@ class MidiSession : public QObject {
     bool WholeDumpTaken() const;
     void SendBrokeOff(const QString& reason);
 
+    // Waits for a dump of the kind, loaded into the set or, with deliver, handed to it; a wait
+    // already open comes to the front instead.
+    void BeginWait(DumpKind kind, Delivery deliver, const QString& purpose);
     void StartWaiting(DumpKind kind);
     void Arrived(const QByteArray& bytes);
     // Judges one message; a dump that could be the awaited one is held for Decide.
