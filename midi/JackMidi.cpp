@@ -14,6 +14,9 @@
 #include <deque>
 #include <utility>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using Clock = JackMidi::Clock;
 
 // Runs calls one after another on a thread of its own; the caller waits for each at most
@@ -93,6 +96,9 @@ namespace {
 
 constexpr size_t kRingSize = 1 << 17; // room for many dumps either way
 constexpr auto kCloseLimit = std::chrono::milliseconds(1000);
+// How long a client whose server went waits for the library's notification thread to end.
+constexpr auto kNotifierEndLimit = std::chrono::milliseconds(500);
+constexpr auto kClosePoll = std::chrono::milliseconds(5);
 constexpr auto kWatchTick = std::chrono::milliseconds(100);
 using Length = uint32_t;
 
@@ -223,27 +229,40 @@ void JackMidi::Close(std::shared_ptr<JackMidi> jack) {
     jack->WaitForOutputDrained(deadline);
     jack->StopWatching();
     jack->listening_ = false;
-    if (!jack->Usable()) {
-        // A client whose server went is closed without deactivating, which would crash, and
-        // before a new one opens: the JACK library's clients in one program share the
-        // server's tables, and a new client would see the old server's while this one is
-        // open. A client of a server that does not answer is closed when the server lets it.
-        jack->calls_->Run(
-            [jack] {
-                if (jack->client_)
-                    jack_client_close(std::exchange(jack->client_, nullptr));
-            },
-            jack->alive_ ? Clock::duration::zero() : Clock::duration(kCloseLimit));
+    // A client whose server went is closed before a new one opens: the JACK library's clients
+    // in one program share the server's tables, and a new client would see the old server's
+    // while this one is open. A client of a server that does not answer is closed when the
+    // server lets it.
+    Clock::duration limit = std::max<Clock::duration>(deadline - Clock::now(), kCloseLimit / 2);
+    if (!jack->alive_)
+        limit = kCloseLimit;
+    else if (jack->stalled_)
+        limit = Clock::duration::zero();
+    jack->calls_->Run([jack] { jack->CloseClient(); }, limit);
+}
+
+void JackMidi::CloseClient() {
+    if (!client_)
         return;
+    if (Usable()) {
+        jack_deactivate(client_);
+    } else if (!alive_) {
+        // Without deactivating, which would crash once the server went, and once the
+        // library's notification thread has ended, which it does when the server has closed
+        // the connection. The library stops that thread by cancelling it; cancelled while it
+        // handles another client coming or going, as a server does when it ends, the thread
+        // keeps the library's lock on the clients' semaphores for ever, and no client of
+        // this program opens or closes again.
+        const auto deadline = Clock::now() + kNotifierEndLimit;
+        while (NotifierRuns() && Clock::now() < deadline)
+            std::this_thread::sleep_for(kClosePoll);
     }
-    const auto left = std::max<Clock::duration>(deadline - Clock::now(), kCloseLimit / 2);
-    jack->calls_->Run(
-        [jack] {
-            jack_client_t* client = std::exchange(jack->client_, nullptr);
-            jack_deactivate(client);
-            jack_client_close(client);
-        },
-        left);
+    jack_client_close(std::exchange(client_, nullptr));
+}
+
+bool JackMidi::NotifierRuns() const {
+    const pid_t thread = notifier_;
+    return thread != 0 && ::syscall(SYS_tgkill, ::getpid(), thread, 0) == 0;
 }
 
 JackMidi::~JackMidi() {
@@ -284,6 +303,8 @@ void JackMidi::NotAnswering(const std::string& port) {
 
 int JackMidi::Process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<JackMidi*>(arg);
+    if (self->processThread_ == 0)
+        self->processThread_ = ::gettid();
     ++self->periods_;
     bool news = false;
 
@@ -335,12 +356,16 @@ int JackMidi::Process(jack_nframes_t frames, void* arg) {
 
 void JackMidi::Shutdown(jack_status_t, const char*, void* arg) {
     auto* self = static_cast<JackMidi*>(arg);
+    // Told by the notification thread, or by the process thread when a period failed.
+    if (const pid_t thread = ::gettid(); thread != self->processThread_)
+        self->notifier_ = thread;
     self->alive_ = false;
     sem_post(&self->wake_);
 }
 
 void JackMidi::GraphChanged(void* arg) {
     auto* self = static_cast<JackMidi*>(arg);
+    self->notifier_ = ::gettid();
     self->graphChanged_ = true;
     sem_post(&self->wake_);
 }
@@ -540,10 +565,7 @@ void JackMidi::Watch() {
                 // Closed at once, so that no client opened later in this program sees the
                 // old server's tables (see Close); Close later finds it closed.
                 closing = true;
-                calls_->Post([this] {
-                    if (client_)
-                        jack_client_close(std::exchange(client_, nullptr));
-                });
+                calls_->Post([this] { CloseClient(); });
             }
             continue;
         }

@@ -23,6 +23,7 @@
 #include <jack/jack.h>
 #include <jack/ringbuffer.h>
 #include <semaphore.h>
+#include <sys/types.h>
 
 class JackCallThread;
 
@@ -81,6 +82,10 @@ class JackMidi {
   private:
     JackMidi();
     bool Call(std::function<void()> call);
+    // On the call thread: closes the client once the library can do so safely.
+    void CloseClient();
+    // Whether the library's thread that delivers the server's notifications still runs.
+    bool NotifierRuns() const;
     [[noreturn]] void NotAnswering(const std::string& port);
     static int Process(jack_nframes_t frames, void* self);
     static void Shutdown(jack_status_t code, const char* reason, void* self);
@@ -127,6 +132,10 @@ class JackMidi {
     std::atomic<uint64_t> withdrawnThrough_{0};
     uint64_t messagesRead_ = 0; // the period's own
     std::atomic<uint64_t> periods_{0};
+    // The library's threads, once seen: the one that runs the periods and the one that
+    // delivers the server's notifications.
+    std::atomic<pid_t> processThread_{0};
+    std::atomic<pid_t> notifier_{0};
     sem_t wake_;
     bool semaphoreReady_ = false;
     std::thread watcher_;
