@@ -59,7 +59,8 @@ start)
         echo "$pid" >"$pidfile"
         deadline=$((SECONDS + 30))
         while running "$pid" && [ "$SECONDS" -lt "$deadline" ]; do
-            if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1; then
+            # Answered by this server, not by one of the same name that an earlier run left.
+            if JACK_DEFAULT_SERVER="$name" jack_lsp >/dev/null 2>&1 && running "$pid"; then
                 exit 0
             fi
             sleep 0.05
