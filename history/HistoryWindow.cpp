@@ -173,7 +173,8 @@ HistoryWindow::HistoryWindow(TForm1* mainWindow, PatchHistory* history)
     kind_->setObjectName(QStringLiteral("HistoryKind"));
     kind_->setAccessibleName(QStringLiteral("Show"));
     kind_->addItem(QStringLiteral("All entries"));
-    for (Passage passage : {Passage::Opened, Passage::Saved, Passage::Received, Passage::Sent})
+    for (Passage passage :
+         {Passage::Opened, Passage::Saved, Passage::Received, Passage::Sent, Passage::NotSent})
         kind_->addItem(PassageText(passage), static_cast<int>(passage));
     auto* kindLabel = new QLabel(QStringLiteral("&Show:"), this);
     kindLabel->setBuddy(kind_);

@@ -133,6 +133,8 @@ QString PassageText(Passage passage) {
         return QStringLiteral("Received");
     case Passage::Sent:
         return QStringLiteral("Sent");
+    case Passage::NotSent:
+        return QStringLiteral("Not sent");
     }
     return QString();
 }
@@ -459,6 +461,24 @@ void PatchHistory::Record(Passage passage, const QByteArray& bytes, const QStrin
             add.bindValue(3, Stored(where));
             add.bindValue(4, Stored(setName));
             c.Exec(add);
+        });
+        emit Changed();
+    });
+}
+
+void PatchHistory::MarkNotSent(const QByteArray& bytes, const QString& where) {
+    Post([=](Connection& c) {
+        const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        c.Write([&] {
+            QSqlQuery query = c.Prepare(QStringLiteral(
+                "UPDATE passage SET kind = ? WHERE id = (SELECT p.id FROM passage p JOIN content c "
+                "ON c.id = p.content_id WHERE c.hash = ? AND p.kind = ? AND p.place = ? "
+                "ORDER BY p.id DESC LIMIT 1)"));
+            query.bindValue(0, static_cast<int>(Passage::NotSent));
+            query.bindValue(1, hash);
+            query.bindValue(2, static_cast<int>(Passage::Sent));
+            query.bindValue(3, Stored(where));
+            c.Exec(query);
         });
         emit Changed();
     });

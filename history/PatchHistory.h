@@ -22,7 +22,8 @@
 #include <vector>
 
 // What happened to the bytes. The numbers are stored: never reuse one.
-enum class Passage { Opened = 0, Saved = 1, Received = 2, Sent = 3 };
+// NotSent: a send that ended before the MIDI system had the whole dump.
+enum class Passage { Opened = 0, Saved = 1, Received = 2, Sent = 3, NotSent = 4 };
 
 // The word for a passage, as the History window shows it: "Opened", "Saved", ...
 QString PassageText(Passage passage);
@@ -79,6 +80,9 @@ class PatchHistory : public QObject {
     // once; the history's thread writes it.
     void Record(Passage passage, const QByteArray& bytes, const QString& where,
                 const QString& setName = QString());
+    // The newest passage of these bytes sent to the port becomes not sent: the send that
+    // recorded it ended before the MIDI system had them whole. Returns at once.
+    void MarkNotSent(const QByteArray& bytes, const QString& where);
 
     // The calls below wait for what was recorded before them. When the history cannot be used
     // they find nothing and change nothing.

@@ -34,6 +34,11 @@ QDialogButtonBox* CancelOnly(QDialog* dialog) {
     return buttons;
 }
 
+// A dump's bytes as the history keeps them.
+QByteArray HistoryBytes(const std::vector<uint8_t>& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+}
+
 QDialog* NewDialog(QWidget* owner, const char* name, const QString& title) {
     auto* dialog = new QDialog(owner);
     dialog->setObjectName(QString::fromLatin1(name));
@@ -227,12 +232,9 @@ void MidiSession::StartSending(const Bytes& image, const QString& what) {
                                      .arg(transport_->PieceSize())
                                : QString()));
     // Kept before the first byte leaves, so the history has it however the send ends.
-    PatchHistory::Instance()->Record(
-        Passage::Sent,
-        QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())),
-        output_->Label(), QFileInfo(form_->setFile()).fileName());
-    if (image.size() == kAllPatchesImageSize)
-        sendingAll_ = SentDump{image, output_->Label(), QDateTime::currentDateTime()};
+    PatchHistory::Instance()->Record(Passage::Sent, HistoryBytes(image), output_->Label(),
+                                     QFileInfo(form_->setFile()).fileName());
+    sendingDump_ = SentDump{image, output_->Label(), QDateTime::currentDateTime()};
     pacer_.SetPieceSize(transport_->PieceSize());
     pacer_.Start(image, clock_.NowMicros());
     sendingWhat_ = what;
@@ -414,13 +416,18 @@ void MidiSession::EndSendingDone() {
 }
 
 void MidiSession::KeepSent() {
-    if (sendingAll_)
-        lastSentAll_ = std::exchange(sendingAll_, std::nullopt);
+    if (sendingDump_ && sendingDump_->image.size() == kAllPatchesImageSize)
+        lastSentAll_ = sendingDump_;
+    sendingDump_.reset();
 }
 
 void MidiSession::EndSending() {
     sending_ = false;
-    sendingAll_.reset(); // a send that ends otherwise than taken whole is not one to verify
+    // A send that ends otherwise than taken whole is not one to verify, and the history says
+    // it was not sent.
+    if (sendingDump_)
+        PatchHistory::Instance()->MarkNotSent(HistoryBytes(sendingDump_->image), sendingDump_->to);
+    sendingDump_.reset();
     paceTimer_.stop();
     progressDelay_.stop();
     if (progress_) {

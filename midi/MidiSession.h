@@ -94,7 +94,8 @@ class MidiSession : public QObject {
     void EndSending();
     // The MIDI system took the whole dump.
     void EndSendingDone();
-    // What was being sent of all patches becomes the last sent, for Verify.
+    // What was being sent reached the MIDI system whole: it stays sent in the history and, of
+    // all patches, becomes the last sent, for Verify.
     void KeepSent();
     void Took(qint64 bytes);
     // Bytes of the current dump that the MIDI system has taken.
@@ -177,7 +178,7 @@ class MidiSession : public QObject {
     // Where a dump goes instead of the set, and what the wait tells about it.
     Delivery into_;
     QString intoPurpose_;
-    // The dump of all patches being sent; the last sent once the MIDI system took it whole.
-    std::optional<SentDump> sendingAll_;
+    // The dump being sent; of all patches, the last sent once the MIDI system took it whole.
+    std::optional<SentDump> sendingDump_;
     std::optional<SentDump> lastSentAll_;
 };

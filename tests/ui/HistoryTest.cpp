@@ -7,6 +7,7 @@
 #include "files/SysExImage.h"
 #include "history/HistoryWindow.h"
 #include "history/PatchHistory.h"
+#include "midi/MidiSession.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/FileName.h"
 #include "toolkit/MessageBox.h"
@@ -138,6 +139,46 @@ class HistoryTest : public QObject {
         QCOMPARE(history->NewestReceivedFrom(QStringLiteral("JACK: bay:out"))->id, entries[1].id);
         QVERIFY(Errors().isEmpty());
         QVERIFY(Told().isEmpty());
+    }
+
+    // A send that ends before the MIDI system has the dump whole stays in the history as not
+    // sent, cancelled in pieces or failed at the destination: the patch bay did not get it.
+    // The same dump sent whole before is an entry of its own, and stays sent.
+    void aSendThatDoesNotGoWholeIsKeptAsNotSent_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("failed at the destination") << false;
+    }
+    void aSendThatDoesNotGoWholeIsKeptAsNotSent() {
+        QFETCH(bool, cancel);
+        FakeMidiTransport* midi = InstallFakeMidi();
+        midi->destinations = {{MidiPort::System::Alsa, QStringLiteral("Bay:in")}};
+        const QByteArray dump = ToBytes(BuildAllPatchesImage(Patches));
+        PressMidiKey(Qt::Key_F10); // whole, at once
+        QTRY_VERIFY(midi->SentBytes() == dump);
+        QTRY_VERIFY(!Form1->findChild<MidiSession*>()->Sending());
+
+        midi->pieceSize = 256; // paced: the dump takes over a second to go
+        PressMidiKey(Qt::Key_F10);
+        QTRY_VERIFY(Shown("SendProgress"));
+        if (cancel)
+            QTest::mouseClick(Control<QPushButton>(Shown("SendProgress"), "CancelButton"),
+                              Qt::LeftButton);
+        else
+            midi->FailSend(QStringLiteral("ALSA: Bay:in went."));
+        QTRY_VERIFY(!Shown("SendProgress"));
+        QVERIFY(midi->SentBytes().size() < 2 * dump.size());
+
+        PatchHistory* history = PatchHistory::Instance();
+        const std::vector<HistoryEntry> entries = history->Entries();
+        QCOMPARE(entries.size(), size_t{2});
+        QCOMPARE(entries[0].passage, Passage::NotSent); // newest first
+        QCOMPARE(entries[1].passage, Passage::Sent);
+        for (const HistoryEntry& entry : entries) {
+            QCOMPARE(entry.where, QStringLiteral("ALSA: Bay:in"));
+            QCOMPARE(history->BytesOf(entry.id), std::optional(dump));
+        }
+        QCOMPARE(PassageText(Passage::NotSent), QStringLiteral("Not sent"));
     }
 
     void aDamagedHistorySaysSoOnceAndTheEditorWorksOn() {
