@@ -67,6 +67,9 @@ class RawDatabase {
 // output after each one that it is written ("<n>\n"). count 0 goes on until killed.
 int RunWriter(const QString& path, const QString& tag, int count) {
     PatchHistory history(path);
+    QObject::connect(&history, &PatchHistory::Unusable, [](const QString& why) {
+        std::fprintf(stderr, "%s\n", qPrintable(why)); // for the test's log
+    });
     for (int n = 1; count == 0 || n <= count; ++n) {
         history.Record(Passage::Received, AllPatches("W " + std::to_string(n % 1000)),
                        tag + QStringLiteral(" %1").arg(n));
