@@ -126,6 +126,9 @@ void TMidiPortsForm::Fill(const std::optional<MidiPort>& output,
 
 void TMidiPortsForm::RefreshButtonClick() {
     Fill(ChosenOutput(), ChosenInput());
+    // The note says why the chosen port could not be used: once it is back, that is over.
+    if (okButton_->isEnabled())
+        ShowNote(QString());
 }
 
 void TMidiPortsForm::UpdateOkButton() {

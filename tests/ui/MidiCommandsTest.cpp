@@ -693,6 +693,16 @@ class MidiCommandsTest : public QObject {
         // else is chosen in its place until the user does.
         auto* items = Control<QListWidget>(dialog, list);
         QCOMPARE(items->currentItem()->text(), first.Label() + QStringLiteral(" (not there now)"));
+        // Refresh keeps the note while the port is still away, and ends it once it is back.
+        auto* refresh = Control<QPushButton>(dialog, "RefreshButton");
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QVERIFY(note->isVisible());
+        ports = {second, first};
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QVERIFY(!note->isVisible());
+        QCOMPARE(items->currentItem()->text(), first.Label());
+        ports = {second}; // and away again: the user takes the other one
+        QTest::mouseClick(refresh, Qt::LeftButton);
         QTest::keyClick(items, Qt::Key_Home);
         PressIn(dialog, Qt::Key_Return);
         QTRY_COMPARE(opened(), std::optional<MidiPort>(second));
