@@ -46,11 +46,6 @@ FileDialogSettings SaveDialog(const QString& startPath) {
             QStringLiteral("syx"), startPath};
 }
 
-QByteArray ToBytes(const Bytes& image) {
-    return QByteArray(reinterpret_cast<const char*>(image.data()),
-                      static_cast<qsizetype>(image.size()));
-}
-
 [[noreturn]] void Refuse(const QString& path, const std::string& reason) {
     throw FileError("\"" + FileName::Display(path).toStdString() + "\": " + reason);
 }
@@ -285,7 +280,7 @@ void TForm1::Save1Click() {
 }
 
 void TForm1::SaveAllPatchesTo(const QString& path) {
-    const QByteArray bytes = ToBytes(BuildAllPatchesImage(Patches));
+    const QByteArray bytes = DumpBytes(BuildAllPatchesImage(Patches));
     WriteFileBytes(path, bytes);
     savedSet_ = Patches;
     SetSetFile(path);
@@ -343,7 +338,7 @@ void TForm1::SaveCurrentPatch1Click() {
     if (KindOf(path) != FileKind::SysEx)
         Refuse(path, "Save Current Patch writes SysEx files (.syx) only; synth definitions are "
                      "saved with Save All Patches.");
-    const QByteArray bytes = ToBytes(BuildSinglePatchImage(CurrentPatch()));
+    const QByteArray bytes = DumpBytes(BuildSinglePatchImage(CurrentPatch()));
     WriteFileBytes(path, bytes);
     KeepInHistory(Passage::Saved, bytes, path);
     TellSaved(path);

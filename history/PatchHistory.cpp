@@ -112,6 +112,11 @@ QString NameFrom(const QVariant& stored) {
 
 std::atomic<int> connectionNumber{0};
 
+// Identical bytes are one content, found by this.
+QByteArray ContentHash(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
 } // namespace
 
 QByteArray DumpBytes(const SysExImage& image) {
@@ -121,6 +126,10 @@ QByteArray DumpBytes(const SysExImage& image) {
     bytes.append(char(image.foundChecksum));
     bytes.append(char(kEndOfExclusive));
     return bytes;
+}
+
+QByteArray DumpBytes(const std::vector<uint8_t>& image) {
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
 }
 
 QString PassageText(Passage passage) {
@@ -430,7 +439,7 @@ void PatchHistory::Record(Passage passage, const QByteArray& bytes, const QStrin
                           const QString& setName) {
     const qint64 when = QDateTime::currentMSecsSinceEpoch();
     Post([=](Connection& c) {
-        const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        const QByteArray hash = ContentHash(bytes);
         c.Write([&] {
             QSqlQuery find = c.Prepare(QStringLiteral("SELECT id FROM content WHERE hash = ?"));
             find.bindValue(0, hash);
@@ -468,7 +477,7 @@ void PatchHistory::Record(Passage passage, const QByteArray& bytes, const QStrin
 
 void PatchHistory::MarkNotSent(const QByteArray& bytes, const QString& where) {
     Post([=](Connection& c) {
-        const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        const QByteArray hash = ContentHash(bytes);
         c.Write([&] {
             QSqlQuery query = c.Prepare(QStringLiteral(
                 "UPDATE passage SET kind = ? WHERE id = (SELECT p.id FROM passage p JOIN content c "

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ struct SysExImage;
 // The bytes of the dump the image was read from, its checksum as found: what a file held
 // before anything after its dump, or what the device sent.
 QByteArray DumpBytes(const SysExImage& image);
+// A built dump (BuildAllPatchesImage, BuildSinglePatchImage) as the history keeps it.
+QByteArray DumpBytes(const std::vector<uint8_t>& image);
 
 // One passage of a patch set through the editor.
 struct HistoryEntry {

@@ -233,11 +233,10 @@ void JackMidi::Close(std::shared_ptr<JackMidi> jack) {
     // in one program share the server's tables, and a new client would see the old server's
     // while this one is open. A client of a server that does not answer is closed when the
     // server lets it.
-    Clock::duration limit = std::max<Clock::duration>(deadline - Clock::now(), kCloseLimit / 2);
-    if (!jack->alive_)
-        limit = kCloseLimit;
-    else if (jack->stalled_)
-        limit = Clock::duration::zero();
+    const Clock::duration limit =
+        !jack->alive_    ? Clock::duration(kCloseLimit)
+        : jack->stalled_ ? Clock::duration::zero()
+                         : std::max<Clock::duration>(deadline - Clock::now(), kCloseLimit / 2);
     jack->calls_->Run([jack] { jack->CloseClient(); }, limit);
 }
 

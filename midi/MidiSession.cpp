@@ -34,11 +34,6 @@ QDialogButtonBox* CancelOnly(QDialog* dialog) {
     return buttons;
 }
 
-// A dump's bytes as the history keeps them.
-QByteArray HistoryBytes(const std::vector<uint8_t>& image) {
-    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
-}
-
 QDialog* NewDialog(QWidget* owner, const char* name, const QString& title) {
     auto* dialog = new QDialog(owner);
     dialog->setObjectName(QString::fromLatin1(name));
@@ -232,7 +227,7 @@ void MidiSession::StartSending(const Bytes& image, const QString& what) {
                                      .arg(transport_->PieceSize())
                                : QString()));
     // Kept before the first byte leaves, so the history has it however the send ends.
-    PatchHistory::Instance()->Record(Passage::Sent, HistoryBytes(image), output_->Label(),
+    PatchHistory::Instance()->Record(Passage::Sent, DumpBytes(image), output_->Label(),
                                      QFileInfo(form_->setFile()).fileName());
     sendingDump_ = SentDump{image, output_->Label(), QDateTime::currentDateTime()};
     pacer_.SetPieceSize(transport_->PieceSize());
@@ -426,7 +421,7 @@ void MidiSession::EndSending() {
     // A send that ends otherwise than taken whole is not one to verify, and the history says
     // it was not sent.
     if (sendingDump_)
-        PatchHistory::Instance()->MarkNotSent(HistoryBytes(sendingDump_->image), sendingDump_->to);
+        PatchHistory::Instance()->MarkNotSent(DumpBytes(sendingDump_->image), sendingDump_->to);
     sendingDump_.reset();
     paceTimer_.stop();
     progressDelay_.stop();
