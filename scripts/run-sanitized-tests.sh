@@ -8,4 +8,8 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELM_S
     ${QUELM_CONFIGURE_ARGS:-}
 cmake --build build-asan -j2
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j2
+    ctest --test-dir build-asan --output-on-failure -j2 || {
+    status=$?
+    scripts/failure-digest.sh build-asan
+    exit $status
+}

@@ -6,4 +6,8 @@ cd "$(dirname "$0")/.."
 # shellcheck disable=SC2086 # QUELM_CONFIGURE_ARGS holds several arguments
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUELM_CONFIGURE_ARGS:-}
 cmake --build build -j2
-ctest --test-dir build --output-on-failure -j2
+ctest --test-dir build --output-on-failure -j2 || {
+    status=$?
+    scripts/failure-digest.sh build
+    exit $status
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor and its tests need, if any are missing, and fetches
-# the kernel that the ALSA tests boot (scripts/kernel-vm.sh) into its cache.
+# the kernel that the ALSA tests boot (scripts/kernel-vm.sh) into its cache. gdb is there for
+# the test library, which prints the stacks of a test that crashes through it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,8 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libqt6sql6-s
           desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin poppler-utils
           libasound2-dev libjack-jackd2-dev jackd2
           dpkg-dev file lintian man-db groff-base gzip
-          qemu-system-x86 busybox-static cpio kmod alsa-utils xz-utils)
+          qemu-system-x86 busybox-static cpio kmod alsa-utils xz-utils
+          gdb)
 
 missing=()
 for p in "${packages[@]}"; do
