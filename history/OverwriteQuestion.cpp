@@ -22,7 +22,7 @@ QString HeldOn(qint64 msecsSinceEpoch) {
 bool AgreeToOverwrite(TForm1* form, const Bytes& image, const QString& source,
                       const QString& destination) {
     PatchHistory* history = PatchHistory::Instance();
-    const std::optional<HistoryEntry> held = history->NewestReceivedFrom(source);
+    const std::optional<HistoryEntry> held = history->NewestAllPatches(Passage::Received, source);
     if (!held)
         return true;
     const std::optional<QByteArray> heldBytes = history->BytesOf(held->id);

@@ -566,16 +566,19 @@ std::optional<QByteArray> PatchHistory::BytesOf(qint64 entryId) {
     return bytes;
 }
 
-std::optional<HistoryEntry> PatchHistory::NewestReceivedFrom(const QString& where) {
+std::optional<HistoryEntry> PatchHistory::NewestAllPatches(Passage passage, const QString& where,
+                                                           qint64 before) {
     std::optional<HistoryEntry> entry;
     Run([&](Connection& c) {
-        QSqlQuery query =
-            c.Prepare(kEntryColumns + QStringLiteral("WHERE p.kind = ? AND p.place = ? AND "
-                                                     "c.patch_count = ? ORDER BY p.at DESC, "
-                                                     "p.id DESC LIMIT 1"));
-        query.bindValue(0, static_cast<int>(Passage::Received));
-        query.bindValue(1, Stored(where));
-        query.bindValue(2, int(kPatchCount));
+        QSqlQuery query = c.Prepare(
+            kEntryColumns + QStringLiteral("WHERE p.kind = ? AND (? OR p.place = ?) AND "
+                                           "c.patch_count = ? AND p.at < ? ORDER BY p.at DESC, "
+                                           "p.id DESC LIMIT 1"));
+        query.bindValue(0, static_cast<int>(passage));
+        query.bindValue(1, where.isEmpty());
+        query.bindValue(2, Stored(where));
+        query.bindValue(3, int(kPatchCount));
+        query.bindValue(4, before);
         c.Exec(query);
         if (query.next())
             entry = EntryAt(query);

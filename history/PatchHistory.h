@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -99,8 +100,12 @@ class PatchHistory : public QObject {
     void ReadEntries(QObject* context, std::function<void(std::vector<HistoryEntry>)> done);
     // The entry's bytes; none when it was deleted.
     std::optional<QByteArray> BytesOf(qint64 entryId);
-    // The newest dump of all patches received from the port (as MidiPort::Label() names it).
-    std::optional<HistoryEntry> NewestReceivedFrom(const QString& where);
+    // The newest dump of all patches with that passage that is older than the time (in
+    // milliseconds since 1970 UTC): at that place (a file's path, or a port as
+    // MidiPort::Label() names it), or anywhere when the place is empty.
+    std::optional<HistoryEntry>
+    NewestAllPatches(Passage passage, const QString& where = QString(),
+                     qint64 before = std::numeric_limits<qint64>::max());
     // The contents that hold a patch whose name contains the text, case aside; sorted.
     std::vector<qint64> ContentsWithPatchNamed(const QString& text);
     // The names of the content's patches, in patch order, without their padding.

@@ -416,6 +416,21 @@ void MidiSession::KeepSent() {
     sendingDump_.reset();
 }
 
+std::optional<MidiSession::SentDump> MidiSession::LastSentAll() const {
+    if (lastSentAll_)
+        return lastSentAll_;
+    PatchHistory* history = PatchHistory::Instance();
+    const std::optional<HistoryEntry> sent =
+        history->NewestAllPatches(Passage::Sent, QString(), startedAt_);
+    if (!sent)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = history->BytesOf(sent->id);
+    if (!bytes)
+        return std::nullopt;
+    return SentDump{Bytes(bytes->begin(), bytes->end()), sent->where,
+                    QDateTime::fromMSecsSinceEpoch(sent->when)};
+}
+
 void MidiSession::EndSending() {
     sending_ = false;
     // A send that ends otherwise than taken whole is not one to verify, and the history says

@@ -55,7 +55,9 @@ class MidiSession : public QObject {
         QString to;
         QDateTime at;
     };
-    const std::optional<SentDump>& LastSentAll() const { return lastSentAll_; }
+    // The dump of all patches last sent whole: in this run, or else the history's last send of
+    // an earlier run.
+    std::optional<SentDump> LastSentAll() const;
     // A dump is on its way out: being handed over, or its wire time not yet passed.
     bool Sending() const { return sending_; }
 
@@ -181,4 +183,7 @@ class MidiSession : public QObject {
     // The dump being sent; of all patches, the last sent once the MIDI system took it whole.
     std::optional<SentDump> sendingDump_;
     std::optional<SentDump> lastSentAll_;
+    // When this session began, in milliseconds since 1970 UTC: sends recorded before it are
+    // the earlier runs'.
+    const qint64 startedAt_ = QDateTime::currentMSecsSinceEpoch();
 };

@@ -424,7 +424,7 @@ void TForm1::CompareWithImage(const SysExImage& image, const QString& name) {
 }
 
 void TForm1::Verify1Click() {
-    const std::optional<MidiSession::SentDump>& sent = MidiSession::Of(this)->LastSentAll();
+    const std::optional<MidiSession::SentDump> sent = MidiSession::Of(this)->LastSentAll();
     if (!sent) {
         MessageBox::Tell(this, QStringLiteral("Verify Sent Patches"),
                          QStringLiteral("No patches were sent yet. Verify compares the patch "

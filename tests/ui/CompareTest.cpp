@@ -298,7 +298,7 @@ class CompareTest : public QObject {
     }
 
     // After Send All Patches, Verify waits for the dump and compares it with what was sent,
-    // not with the set as it is now.
+    // not with the set as it is now, in this run or the next.
     void verifyComparesTheDumpWithWhatWasSent() {
         FakeMidiTransport* midi = InstallFakeMidi();
         midi->sources = {Jack("patchbay:out")};
@@ -362,6 +362,24 @@ class CompareTest : public QObject {
                         .contains(QStringLiteral("1 of the 50 patches do not match")));
         }
         QCOMPARE(Patches[0].patchName, std::string("EDITED AFTER"));
+        QVERIFY(Errors().isEmpty());
+
+        // After a restart, Verify compares with the last send of the run before, which the
+        // history kept.
+        StopEditor();
+        StartEditor();
+        midi = InstallFakeMidi();
+        midi->sources = {Jack("patchbay:out")};
+        Command("Verify1")->trigger();
+        PressIn(Shown("MidiPortsForm"), Qt::Key_Return);
+        QTRY_VERIFY(Shown("DumpWaitForm"));
+        QVERIFY(
+            Control<QLabel>(Shown("DumpWaitForm"), "WaitText")
+                ->text()
+                .contains(QStringLiteral("compared with the patches sent to JACK: patchbay:in")));
+        midi->Deliver(ToBytes(BuildAllPatchesImage(sent)));
+        QTRY_VERIFY(!Shown("DumpWaitForm"));
+        QCOMPARE(Told(), QStringList{QStringLiteral("All 50 patches match what was sent.")});
         QVERIFY(Errors().isEmpty());
     }
 

@@ -4,6 +4,7 @@
 #include "files/SysExImage.h"
 #include "history/PatchHistory.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <limits>
 #include <set>
 
 #include <signal.h>
@@ -199,18 +201,45 @@ class HistoryStoreTest : public QObject {
         QCOMPARE(raw.Value(QStringLiteral("SELECT count(*) FROM content")).toInt(), 1);
     }
 
-    void theNewestDumpOfAllPatchesFromAPortIsFound() {
+    // The newest dump of all patches is found by its passage, at one place or any, and
+    // before a time; single patches never count.
+    void theNewestDumpOfAllPatchesIsFoundByPassagePlaceAndTime() {
         PatchHistory history(Path("newest.sqlite"));
         const QString bay = QStringLiteral("ALSA: bay");
+        const QString other = QStringLiteral("JACK: other");
         history.Record(Passage::Received, AllPatches("OLD"), bay);
+        history.Record(Passage::Sent, AllPatches("SENT FIRST"), other);
+        QTest::qSleep(5);
+        const qint64 between = QDateTime::currentMSecsSinceEpoch();
+        QTest::qSleep(5);
         history.Record(Passage::Received, AllPatches("NEW"), bay);
-        history.Record(Passage::Received, AllPatches("OTHER"), QStringLiteral("JACK: other"));
+        history.Record(Passage::Received, AllPatches("OTHER"), other);
         history.Record(Passage::Received, OnePatch("ONE"), bay);
         history.Record(Passage::Sent, AllPatches("SENT"), bay);
-        const std::optional<HistoryEntry> newest = history.NewestReceivedFrom(bay);
-        QVERIFY(newest);
-        QCOMPARE(history.PatchNames(newest->contentId).front(), QStringLiteral("NEW"));
-        QVERIFY(!history.NewestReceivedFrom(QStringLiteral("JACK: nobody")));
+        history.Record(Passage::Sent, OnePatch("SENT ONE"), bay);
+        constexpr qint64 now = std::numeric_limits<qint64>::max();
+        const struct {
+            Passage passage;
+            QString where;
+            qint64 before;
+            const char* found; // the first patch's name; null for none
+        } cases[] = {
+            {Passage::Received, bay, now, "NEW"},
+            {Passage::Received, bay, between, "OLD"},
+            {Passage::Received, QString(), now, "OTHER"},
+            {Passage::Sent, QString(), now, "SENT"},
+            {Passage::Sent, QString(), between, "SENT FIRST"},
+            {Passage::Sent, bay, between, nullptr},
+            {Passage::Received, QStringLiteral("JACK: nobody"), now, nullptr},
+            {Passage::Saved, QString(), now, nullptr},
+        };
+        for (const auto& c : cases) {
+            const std::optional<HistoryEntry> newest =
+                history.NewestAllPatches(c.passage, c.where, c.before);
+            const QString found =
+                newest ? history.PatchNames(newest->contentId).front() : QString();
+            QCOMPARE(found, QString::fromLatin1(c.found));
+        }
     }
 
     void aFirstVersionDatabaseIsBroughtUpToDate() {

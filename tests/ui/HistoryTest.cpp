@@ -136,7 +136,8 @@ class HistoryTest : public QObject {
             QCOMPARE(entries[i].setName, expected[i].setName);
             QCOMPARE(history->BytesOf(entries[i].id), std::optional(expected[i].bytes));
         }
-        QCOMPARE(history->NewestReceivedFrom(QStringLiteral("JACK: bay:out"))->id, entries[1].id);
+        QCOMPARE(history->NewestAllPatches(Passage::Received, QStringLiteral("JACK: bay:out"))->id,
+                 entries[1].id);
         QVERIFY(Errors().isEmpty());
         QVERIFY(Told().isEmpty());
     }
