@@ -21,6 +21,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QString Text(const std::string& text) {
@@ -178,6 +181,7 @@ void CompareWindow::CompareWith(const PatchSet& other, const QString& otherName,
     theirs_ = other;
     theirName_ = otherName;
     note_ = note;
+    newComparison_ = true;
     Refresh();
 }
 
@@ -189,6 +193,7 @@ void CompareWindow::CompareFixed(const PatchSet& ours, const QString& ourName,
     theirs_ = other;
     theirName_ = otherName;
     note_ = note;
+    newComparison_ = true;
     Refresh();
 }
 
@@ -223,6 +228,7 @@ void CompareWindow::Refresh() {
     for (int index : SelectedPatches())
         selected[static_cast<size_t>(index)] = true;
     const bool fresh = list_->topLevelItemCount() != kPatchCount;
+    const bool newComparison = std::exchange(newComparison_, false);
     if (fresh) {
         list_->clear();
         for (int p = 0; p < kPatchCount; ++p)
@@ -245,8 +251,16 @@ void CompareWindow::Refresh() {
     }
     for (int c = Number; c < Result; ++c)
         list_->resizeColumnToContents(c);
-    if (fresh) {
-        list_->setCurrentItem(list_->topLevelItem(0));
+    if (fresh || newComparison) {
+        // A new comparison begins at its first difference.
+        const auto firstDifference =
+            std::find_if(differences_.begin(), differences_.end(),
+                         [](const std::vector<PatchDifference>& d) { return !d.empty(); });
+        const auto first = firstDifference == differences_.end()
+                               ? 0
+                               : static_cast<int>(firstDifference - differences_.begin());
+        list_->setCurrentItem(list_->topLevelItem(first));
+        list_->scrollToItem(list_->currentItem());
     } else {
         list_->setCurrentItem(list_->topLevelItem(current), 0, QItemSelectionModel::NoUpdate);
         for (int p = 0; p < kPatchCount; ++p)

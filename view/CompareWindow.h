@@ -62,6 +62,8 @@ class CompareWindow : public QDialog {
     std::optional<PatchSet> theirs_;
     QString theirName_;
     QString note_;
+    // The next Refresh shows a comparison with another set: it begins at the first difference.
+    bool newComparison_ = false;
     SetDifferences differences_;
 
     QLabel* summary_;

@@ -129,9 +129,9 @@ class CompareTest : public QObject {
         QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("P3"));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("OTHER"));
 
+        // The list begins at the first patch that differs.
         list->setFocus();
-        QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentItem(), list->topLevelItem(2));
         QCOMPARE(DetailRows(window), QStringList{QStringLiteral("Name | P3 | OTHER")});
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(DetailRows(window),
@@ -156,6 +156,17 @@ class CompareTest : public QObject {
         QCOMPARE(Summary(window),
                  QStringLiteral("This set compared with other.syx: 1 patch of the 50 differs."));
         QCOMPARE(list->topLevelItem(2)->text(3), QStringLiteral("same"));
+        QCOMPARE(list->currentItem(), list->topLevelItem(4)); // where the user left it
+
+        // Another comparison in the same window begins at its own first difference.
+        PatchSet late = Patches;
+        late[40].patchName = "LATE";
+        const QString latePath = folder.filePath(QStringLiteral("late.syx"));
+        WriteAll(latePath, ToBytes(BuildAllPatchesImage(late)));
+        FileDialog::SetNextFileName(latePath);
+        QTest::mouseClick(Control<QPushButton>(window, "CompareFileButton"), Qt::LeftButton);
+        QCOMPARE(list->currentItem(), list->topLevelItem(40));
+        QCOMPARE(DetailRows(window), QStringList{QStringLiteral("Name | P41 | LATE")});
     }
 
     // Selected patches, or all that differ, come from the other side as one step of Undo;
