@@ -471,11 +471,12 @@ void TForm1::Verify1Click() {
             self->compare_->CompareFixed(
                 sentSet, QStringLiteral("Sent at %1").arg(when), got,
                 QStringLiteral("the patch bay"),
-                QStringLiteral("The patch bay's dump came from %1. %2 of the %3 patches do not "
+                QStringLiteral("The patch bay's dump came from %1. %2 of the %3 patches %4 not "
                                "match what was sent.")
                     .arg(source)
                     .arg(differing)
-                    .arg(kPatchCount));
+                    .arg(kPatchCount)
+                    .arg(differing == 1 ? QStringLiteral("does") : QStringLiteral("do")));
             ShowInFront(self->compare_);
         });
 }

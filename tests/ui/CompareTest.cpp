@@ -370,7 +370,7 @@ class CompareTest : public QObject {
             QVERIFY(List(window)->headerItem()->text(1).startsWith(QStringLiteral("Sent at ")));
             QVERIFY(Control<QLabel>(window, "CompareNote")
                         ->text()
-                        .contains(QStringLiteral("1 of the 50 patches do not match")));
+                        .contains(QStringLiteral("1 of the 50 patches does not match")));
         }
         QCOMPARE(Patches[0].patchName, std::string("EDITED AFTER"));
         QVERIFY(Errors().isEmpty());
