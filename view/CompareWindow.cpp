@@ -220,6 +220,9 @@ void CompareWindow::Refresh() {
                                         .arg(kPatchCount)
                                         .arg(differing == 1 ? QStringLiteral("differs")
                                                             : QStringLiteral("differ"))));
+    // A screen reader speaks the outcome with the list, where the focus goes.
+    list_->setAccessibleDescription(note_.isEmpty() ? summary_->text()
+                                                    : summary_->text() + QLatin1Char(' ') + note_);
     list_->headerItem()->setText(OurName, ourName_);
     list_->headerItem()->setText(TheirName, theirName_);
 
@@ -252,7 +255,7 @@ void CompareWindow::Refresh() {
     for (int c = Number; c < Result; ++c)
         list_->resizeColumnToContents(c);
     if (fresh || newComparison) {
-        // A new comparison begins at its first difference.
+        // A new comparison begins at its first difference, with the focus on it.
         const auto firstDifference =
             std::find_if(differences_.begin(), differences_.end(),
                          [](const std::vector<PatchDifference>& d) { return !d.empty(); });
@@ -261,6 +264,7 @@ void CompareWindow::Refresh() {
                                : static_cast<int>(firstDifference - differences_.begin());
         list_->setCurrentItem(list_->topLevelItem(first));
         list_->scrollToItem(list_->currentItem());
+        list_->setFocus(Qt::OtherFocusReason);
     } else {
         list_->setCurrentItem(list_->topLevelItem(current), 0, QItemSelectionModel::NoUpdate);
         for (int p = 0; p < kPatchCount; ++p)

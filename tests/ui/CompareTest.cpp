@@ -11,7 +11,6 @@
 #include "view/CompareWindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QHeaderView>
@@ -129,8 +128,9 @@ class CompareTest : public QObject {
         QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("P3"));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("OTHER"));
 
-        // The list begins at the first patch that differs.
-        list->setFocus();
+        // The list begins at the first patch that differs, with the focus and the outcome.
+        QCOMPARE(window->focusWidget(), list);
+        QCOMPARE(list->accessibleDescription(), Summary(window));
         QCOMPARE(list->currentItem(), list->topLevelItem(2));
         QCOMPARE(DetailRows(window), QStringList{QStringLiteral("Name | P3 | OTHER")});
         QTest::keyClick(list, Qt::Key_Down);
@@ -371,6 +371,9 @@ class CompareTest : public QObject {
             QVERIFY(Control<QLabel>(window, "CompareNote")
                         ->text()
                         .contains(QStringLiteral("1 of the 50 patches does not match")));
+            QCOMPARE(List(window)->accessibleDescription(),
+                     Summary(window) + QLatin1Char(' ') +
+                         Control<QLabel>(window, "CompareNote")->text());
         }
         QCOMPARE(Patches[0].patchName, std::string("EDITED AFTER"));
         QVERIFY(Errors().isEmpty());
