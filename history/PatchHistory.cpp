@@ -329,20 +329,28 @@ void MakeInstance(const QString& path) {
     });
 }
 
+// The program's history is written to the end as the program ends, before Qt SQL closes its
+// connections under it: Qt SQL does that in a routine of its own, added when its list of
+// drivers is first used, and the application's destructor runs the newest routines first.
+// So Qt SQL's is made to be added first.
+void DeleteInstanceAtExit() {
+    QSqlDatabase::drivers();
+    qAddPostRoutine(DeleteInstance);
+}
+
 } // namespace
 
 PatchHistory* PatchHistory::Instance() {
     if (!instance) {
+        DeleteInstanceAtExit();
         MakeInstance(DefaultPath());
-        // Written to the end before the program's objects go.
-        qAddPostRoutine(DeleteInstance);
     }
     return instance;
 }
 
 void PatchHistory::UseDatabase(const QString& path) {
     if (!instance)
-        qAddPostRoutine(DeleteInstance);
+        DeleteInstanceAtExit();
     DeleteInstance();
     MakeInstance(path);
 }

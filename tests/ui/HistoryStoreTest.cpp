@@ -84,6 +84,20 @@ int RunWriter(const QString& path, const QString& tag, int count) {
     return 0;
 }
 
+// The child process: records count entries at path in the program's history, named
+// "<n>", and ends once the first is written (the database is open), leaving the rest to be
+// written as the program ends.
+int RecordAndEnd(const QString& path, int count) {
+    PatchHistory::UseDatabase(path);
+    for (int n = 1; n <= count; ++n) {
+        PatchHistory::Instance()->Record(
+            Passage::Received, AllPatches("E " + std::to_string(n % 1000)), QString::number(n));
+        if (n == 1)
+            PatchHistory::Instance()->Flush();
+    }
+    return 0;
+}
+
 std::set<QString> PlacesOf(const std::vector<HistoryEntry>& entries) {
     std::set<QString> places;
     for (const HistoryEntry& entry : entries)
@@ -304,6 +318,22 @@ class HistoryStoreTest : public QObject {
                 QVERIFY(places.count(QStringLiteral("%1 %2").arg(QLatin1String(tag)).arg(n)));
     }
 
+    // A program that ends while its history is still writing loses nothing: the history is
+    // written to the end before Qt SQL closes its connections.
+    void whatIsRecordedJustBeforeTheProgramEndsIsKept() {
+        const QString path = Path("ending.sqlite");
+        constexpr int kCount = 200;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--record-and-end"), path, QString::number(kCount)});
+        QVERIFY(child.waitForFinished(50000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        PatchHistory history(path);
+        QCOMPARE(PlacesOf(history.Entries()).size(), size_t(kCount));
+    }
+
     void anEditorKilledWhileWritingLeavesEveryEntryItWrote() {
         const QString path = Path("killed.sqlite");
         for (int round = 0; round < 3; ++round) {
@@ -411,6 +441,8 @@ int main(int argc, char** argv) {
     if (argc == 5 && QByteArray(argv[1]) == "--writer")
         return RunWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                          QByteArray(argv[4]).toInt());
+    if (argc == 4 && QByteArray(argv[1]) == "--record-and-end")
+        return RecordAndEnd(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     HistoryStoreTest test;
     return QTest::qExec(&test, argc, argv);
 }
