@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -181,8 +180,7 @@ void CompareWindow::CompareWith(const PatchSet& other, const QString& otherName,
     theirs_ = other;
     theirName_ = otherName;
     note_ = note;
-    newComparison_ = true;
-    Refresh();
+    Refresh(ListPlace::FirstDifference);
 }
 
 void CompareWindow::CompareFixed(const PatchSet& ours, const QString& ourName,
@@ -193,11 +191,10 @@ void CompareWindow::CompareFixed(const PatchSet& ours, const QString& ourName,
     theirs_ = other;
     theirName_ = otherName;
     note_ = note;
-    newComparison_ = true;
-    Refresh();
+    Refresh(ListPlace::FirstDifference);
 }
 
-void CompareWindow::Refresh() {
+void CompareWindow::Refresh(ListPlace place) {
     noteLabel_->setText(note_);
     noteLabel_->setVisible(!note_.isEmpty());
     if (!theirs_) {
@@ -231,7 +228,6 @@ void CompareWindow::Refresh() {
     for (int index : SelectedPatches())
         selected[static_cast<size_t>(index)] = true;
     const bool fresh = list_->topLevelItemCount() != kPatchCount;
-    const bool newComparison = std::exchange(newComparison_, false);
     if (fresh) {
         list_->clear();
         for (int p = 0; p < kPatchCount; ++p)
@@ -254,7 +250,7 @@ void CompareWindow::Refresh() {
     }
     for (int c = Number; c < Result; ++c)
         list_->resizeColumnToContents(c);
-    if (fresh || newComparison) {
+    if (fresh || place == ListPlace::FirstDifference) {
         // A new comparison begins at its first difference, with the focus on it.
         const auto firstDifference =
             std::find_if(differences_.begin(), differences_.end(),

@@ -49,7 +49,10 @@ class CompareWindow : public QDialog {
     void TakeAllDiffering();
 
   private:
-    void Refresh();
+    // Where the list's current patch is after a refresh: where the user left it, or, for a
+    // comparison with another set, at its first difference.
+    enum class ListPlace { Kept, FirstDifference };
+    void Refresh(ListPlace place = ListPlace::Kept);
     void ShowDetails();
     void Take(const std::vector<int>& patchIndexes);
     std::vector<int> SelectedPatches() const;
@@ -62,8 +65,6 @@ class CompareWindow : public QDialog {
     std::optional<PatchSet> theirs_;
     QString theirName_;
     QString note_;
-    // The next Refresh shows a comparison with another set: it begins at the first difference.
-    bool newComparison_ = false;
     SetDifferences differences_;
 
     QLabel* summary_;
